@@ -11,6 +11,9 @@ namespace th {
 
 namespace {
 World* g_currentWorld = nullptr;
+// New slots of every world start from this counter, so a handle kept from one
+// world (a static Instance, say) never answers in a later one.
+uint32_t g_nextSlotGeneration = 1;
 
 template <class T>
 void CopyFieldAs(const FieldInfo& f, Component& src, Component& dst) {
@@ -58,7 +61,7 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
     freeObjects_.pop_back();
   } else {
     index = static_cast<uint32_t>(objects_.size());
-    objects_.emplace_back();
+    objects_.emplace_back().generation = g_nextSlotGeneration++;
   }
   ObjectSlot& slot = objects_[index];
   slot.object.reset(new GameObject(std::move(name)));
@@ -85,7 +88,7 @@ Component* World::AddComponent(GameObject& obj, const TypeInfo& type) {
     freeComponents_.pop_back();
   } else {
     index = static_cast<uint32_t>(componentSlots_.size());
-    componentSlots_.emplace_back();
+    componentSlots_.emplace_back().generation = g_nextSlotGeneration++;
   }
   ComponentSlot& slot = componentSlots_[index];
   slot.component = std::move(owned);
