@@ -8,15 +8,18 @@
 // from a tween callback first advances on the next frame. Start values are read
 // when a tween first advances (after its delay), not when it is created.
 //
-// Callbacks, in this order and each at most once per tween:
+// Completion and kill callbacks, in this order and each at most once:
 //  - reaching the end: the end value is set, then update, completion, kill;
 //  - killed early (Kill()): kill alone, the value stays where it is;
 //  - forced to the end (Complete() or Kill(true)): the end value is set, then
 //    completion, kill (no update).
-// Update runs after every step that changed the value. Inside any callback the
-// tween already reads as inactive once it has ended. Callbacks may kill,
-// complete or start tweens, their own included. A tween whose target object
-// was destroyed is dropped without callbacks the next time it is touched.
+// Update runs after every step; a frame with zero delta steps nothing that has
+// already started. Inside any callback the tween reads as inactive once it has
+// ended. Callbacks may kill, complete or start tweens, their own included; a
+// tween started by the callbacks of KillAll or Kill(obj) survives that call.
+// A tween whose target object was destroyed is dropped without callbacks the
+// next time it is touched; the world's teardown kills what is left (kill
+// callbacks run).
 #include <cstdint>
 #include <functional>
 #include <optional>
