@@ -6,6 +6,14 @@
 #include "platform/HandPoser.h"
 #include "platform/HumanoidRig.h"
 
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Image.h"
+#include "platform/RectTransform.h"
+#include "platform/RichText.h"
+#include "platform/Text.h"
+
 namespace th {
 
 void RegisterEngineTypes() {
@@ -18,6 +26,13 @@ void RegisterEngineTypes() {
   BipedIK::Register();
   HandPoser::Register();
   AimConstraint::Register();
+  RectTransform::Register();
+  Canvas::Register();
+  CanvasGroup::Register();
+  Image::Register();
+  Button::Register();
+  Text::Register();
+  RichText::Register();  // after Text, its base
 }
 
 }  // namespace th

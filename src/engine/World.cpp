@@ -493,6 +493,7 @@ void World::Frame(float deltaSeconds) {
   input_.pointerDown = false;
   input_.keysDown.reset();
   if (inputSource_) inputSource_->Poll(time_.unscaledSinceStart, input_);
+  RunStageHooks(FrameStage::Input, time_.delta);
 
   // 3. first-frame steps of components created since the last frame
   const size_t pending = pendingFirstFrame_.size();

@@ -28,6 +28,7 @@ class SceneSource {
 // Services plug into the frame at fixed points.
 enum class FrameStage {
   Physics,    // step 1, before the input snapshot
+  Input,      // step 2, right after the input snapshot (the UI pass)
   Animation,  // step 7, animators advance and fire clip events
   IKSolve,    // step 7, after every OnIKPass
   Render,     // step 9, before end-of-frame routines

@@ -1,0 +1,21 @@
+#include "platform/Button.h"
+
+#include "platform/CanvasGroup.h"
+#include "platform/GameObject.h"
+#include "platform/TypeRegistry.h"
+
+namespace th {
+
+void Button::Register() {
+  TypeRegistry::Get()
+      .Register<Button>()
+      .Field("interactable", &Button::interactable);
+}
+
+bool Button::IsClickable() const {
+  if (!interactable || !isActiveAndEnabled()) return false;
+  const UIGroupState groups = CanvasGroup::EffectiveFor(gameObject());
+  return groups.interactable && groups.blocksRaycasts;
+}
+
+}  // namespace th
