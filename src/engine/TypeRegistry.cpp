@@ -18,6 +18,7 @@ const char* FieldKindName(FieldKind kind) {
     case FieldKind::Enum: return "enum";
     case FieldKind::Object: return "object reference";
     case FieldKind::Component: return "component reference";
+    case FieldKind::Event: return "event";
   }
   return "?";
 }

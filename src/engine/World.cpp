@@ -5,6 +5,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/Scheduler.h"
 #include "engine/TweenEngine.h"
+#include "platform/ConfigurableEvent.h"
 #include "platform/Log.h"
 
 namespace th {
@@ -263,6 +264,16 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
                 mapComponent(*static_cast<ComponentRefBase*>(f.address(*from)));
           }
           break;
+        case FieldKind::Event: {
+          // Level bindings come along; code listeners belong to the original.
+          auto& dst = static_cast<ConfigurableEvent*>(f.address(*to))->bindings();
+          dst = static_cast<ConfigurableEvent*>(f.address(*from))->bindings();
+          for (EventBinding& b : dst) {
+            b.target = mapObject(b.target);
+            if (auto* arg = std::get_if<ObjectRef>(&b.arg)) *arg = mapObject(*arg);
+          }
+          break;
+        }
       }
     }
   }

@@ -17,11 +17,13 @@
 namespace th {
 
 enum class FieldKind {
-  Bool, Int, Float, Text, Vec2, Vec3, Vec4, Quat, Color, Enum, Object, Component
+  Bool, Int, Float, Text, Vec2, Vec3, Vec4, Quat, Color, Enum, Object, Component,
+  Event  // a ConfigurableEvent whose bindings come from level data
 };
 const char* FieldKindName(FieldKind kind);
 
 struct TypeInfo;
+class ConfigurableEvent;
 
 struct FieldInfo {
   std::string name;
@@ -66,6 +68,7 @@ template <> struct FieldTraits<Vec4> { static constexpr FieldKind kind = FieldKi
 template <> struct FieldTraits<Quat> { static constexpr FieldKind kind = FieldKind::Quat; };
 template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
 template <> struct FieldTraits<ObjectRef> { static constexpr FieldKind kind = FieldKind::Object; };
+template <> struct FieldTraits<ConfigurableEvent> { static constexpr FieldKind kind = FieldKind::Event; };
 
 template <class C, class M>
 std::function<void*(Component&)> AddressOf(M C::*member) {
