@@ -26,6 +26,11 @@ std::string FvExpected(const char* what, const FvJson& v) {
   return fmt::format("expected {}, got {}", what, FieldValueParser::Describe(v));
 }
 
+bool FvFail(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
 int FvHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -134,26 +139,26 @@ bool FvBindings(const FvJson& v, std::vector<PlanBinding>& out, std::string& err
 bool FvScalar(const FieldInfo& field, const FvJson& v, PlanScalar& out, std::string& error) {
   switch (field.kind) {
     case FieldKind::Bool:
-      if (!v.is_boolean()) return error = FvExpected("bool", v), false;
+      if (!v.is_boolean()) return FvFail(error, FvExpected("bool", v));
       out = v.get<bool>();
       return true;
     case FieldKind::Int: {
-      if (!v.is_number_integer()) return error = FvExpected("int", v), false;
+      if (!v.is_number_integer()) return FvFail(error, FvExpected("int", v));
       if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())
                                  : (v.get<int64_t>() < std::numeric_limits<int>::min() ||
                                     v.get<int64_t>() > std::numeric_limits<int>::max()))
-        return error = fmt::format("int {} is out of range", v.dump()), false;
+        return FvFail(error, fmt::format("int {} is out of range", v.dump()));
       out = v.get<int>();
       return true;
     }
     case FieldKind::Float: {
       float f = 0;
-      if (!FvNumber(v, f)) return error = FvExpected("float", v), false;
+      if (!FvNumber(v, f)) return FvFail(error, FvExpected("float", v));
       out = f;
       return true;
     }
     case FieldKind::Text:
-      if (!v.is_string()) return error = FvExpected("text", v), false;
+      if (!v.is_string()) return FvFail(error, FvExpected("text", v));
       out = v.get<std::string>();
       return true;
     case FieldKind::Vec2: {
@@ -199,17 +204,13 @@ bool FvScalar(const FieldInfo& field, const FvJson& v, PlanScalar& out, std::str
         return false;
       }
       if (v.is_number_integer()) {
-        const int64_t n = v.get<int64_t>();
-        if (n >= 0 && static_cast<uint64_t>(n) < names.size() && !v.is_number_unsigned()) {
-          out = static_cast<int>(n);
-          return true;
-        }
+        // nlohmann stores every non-negative integer as unsigned.
         if (v.is_number_unsigned() && v.get<uint64_t>() < names.size()) {
           out = static_cast<int>(v.get<uint64_t>());
           return true;
         }
-        error = fmt::format("enum number {} is out of range 0..{}", v.dump(), static_cast<int>(names.size()) - 1);
-        return false;
+        return FvFail(error, fmt::format("enum number {} is out of range 0..{}", v.dump(),
+                                         static_cast<int>(names.size()) - 1));
       }
       error = FvExpected("an enum name or number", v);
       return false;

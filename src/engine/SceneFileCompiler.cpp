@@ -215,54 +215,49 @@ void SceneFileCompiler::ReadObjects(Work& w, const SfcJson& list) {
   }
 }
 
-bool SceneFileCompiler::ReadHeader(const SfcJson& entry, PlanObject& obj, const std::string& ctx) {
-  bool ok = true;
+void SceneFileCompiler::ReadHeader(const SfcJson& entry, PlanObject& obj, const std::string& ctx) {
   if (auto it = entry.find("name"); it != entry.end()) {
-    if (it->is_string()) obj.name = it->get<std::string>();
-    else ok = false, Error(fmt::format("{}: \"name\": expected text, got {}", ctx, FieldValueParser::Describe(*it)));
+    if (it->is_string())
+      obj.name = it->get<std::string>();
+    else
+      Error(fmt::format("{}: \"name\": expected text, got {}", ctx, FieldValueParser::Describe(*it)));
   }
   if (auto it = entry.find("tag"); it != entry.end()) {
-    if (it->is_string() && !it->get_ref<const std::string&>().empty()) obj.tag = it->get<std::string>();
-    else ok = false, Error(fmt::format("{}: \"tag\": expected a non-empty text, got {}", ctx,
-                                      FieldValueParser::Describe(*it)));
+    if (it->is_string() && !it->get_ref<const std::string&>().empty())
+      obj.tag = it->get<std::string>();
+    else
+      Error(fmt::format("{}: \"tag\": expected a non-empty text, got {}", ctx, FieldValueParser::Describe(*it)));
   }
   if (auto it = entry.find("layer"); it != entry.end()) {
-    if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() <= 31) obj.layer = it->get<int>();
-    else ok = false, Error(fmt::format("{}: \"layer\": expected an int from 0 to 31, got {}", ctx,
-                                      FieldValueParser::Describe(*it)));
+    if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() <= 31)
+      obj.layer = it->get<int>();
+    else
+      Error(fmt::format("{}: \"layer\": expected an int from 0 to 31, got {}", ctx, FieldValueParser::Describe(*it)));
   }
   if (auto it = entry.find("active"); it != entry.end()) {
-    if (it->is_boolean()) obj.active = it->get<bool>();
-    else ok = false, Error(fmt::format("{}: \"active\": expected bool, got {}", ctx, FieldValueParser::Describe(*it)));
+    if (it->is_boolean())
+      obj.active = it->get<bool>();
+    else
+      Error(fmt::format("{}: \"active\": expected bool, got {}", ctx, FieldValueParser::Describe(*it)));
   }
-  return ok;
 }
 
-bool SceneFileCompiler::ReadTransform(const SfcJson& value, PlanObject& obj, const std::string& ctx) {
+// Only the parts given change, so an override can move without rescaling.
+void SceneFileCompiler::ReadTransform(const SfcJson& value, PlanObject& obj, const std::string& ctx) {
   if (!value.is_object()) {
     Error(fmt::format("{}: \"transform\": expected an object {{position, rotation, scale}}, got {}", ctx,
                       FieldValueParser::Describe(value)));
-    return false;
+    return;
   }
-  bool ok = true;
-  if (std::string extra = SfcUnknownKeys(value, kSfcTransformKeys); !extra.empty()) {
+  if (std::string extra = SfcUnknownKeys(value, kSfcTransformKeys); !extra.empty())
     Error(fmt::format("{}: \"transform\": unknown key {} (expected position, rotation, scale)", ctx, extra));
-    ok = false;
-  }
   std::string error;
-  if (auto it = value.find("position"); it != value.end()) {
-    if (!FieldValueParser::ParseFloats(*it, 3, &obj.position.x, error))
-      ok = false, Error(fmt::format("{}: transform position: {}", ctx, error));
-  }
-  if (auto it = value.find("rotation"); it != value.end()) {
-    if (!FieldValueParser::ParseRotation(*it, obj.rotation, error))
-      ok = false, Error(fmt::format("{}: transform rotation: {}", ctx, error));
-  }
-  if (auto it = value.find("scale"); it != value.end()) {
-    if (!FieldValueParser::ParseFloats(*it, 3, &obj.scale.x, error))
-      ok = false, Error(fmt::format("{}: transform scale: {}", ctx, error));
-  }
-  return ok;
+  if (auto it = value.find("position"); it != value.end() && !FieldValueParser::ParseFloats(*it, 3, &obj.position.x, error))
+    Error(fmt::format("{}: transform position: {}", ctx, error));
+  if (auto it = value.find("rotation"); it != value.end() && !FieldValueParser::ParseRotation(*it, obj.rotation, error))
+    Error(fmt::format("{}: transform rotation: {}", ctx, error));
+  if (auto it = value.find("scale"); it != value.end() && !FieldValueParser::ParseFloats(*it, 3, &obj.scale.x, error))
+    Error(fmt::format("{}: transform scale: {}", ctx, error));
 }
 
 void SceneFileCompiler::ReadObject(Work& w, const SfcJson& entry, const std::string& id, const std::string& ctx) {

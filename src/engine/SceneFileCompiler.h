@@ -41,8 +41,8 @@ class SceneFileCompiler {
   void ReadObjects(Work& w, const nlohmann::ordered_json& list);
   void ReadObject(Work& w, const nlohmann::ordered_json& entry, const std::string& id, const std::string& ctx);
   void ReadInstance(Work& w, const nlohmann::ordered_json& entry, const std::string& id, const std::string& ctx);
-  bool ReadTransform(const nlohmann::ordered_json& value, PlanObject& obj, const std::string& ctx);
-  bool ReadHeader(const nlohmann::ordered_json& entry, PlanObject& obj, const std::string& ctx);
+  void ReadTransform(const nlohmann::ordered_json& value, PlanObject& obj, const std::string& ctx);
+  void ReadHeader(const nlohmann::ordered_json& entry, PlanObject& obj, const std::string& ctx);
   void ReadComponents(Work& w, const nlohmann::ordered_json& list, PlanObject& obj, const std::string& ctx);
   void ReadFields(const nlohmann::ordered_json& fields, PlanComponent& comp, const std::string& ctx);
   void ApplyOverrides(Work& w, const nlohmann::ordered_json& overrides, const ScenePlan& inner, int offset,
