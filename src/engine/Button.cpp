@@ -9,7 +9,8 @@ namespace th {
 void Button::Register() {
   TypeRegistry::Get()
       .Register<Button>()
-      .Field("interactable", &Button::interactable);
+      .Field("interactable", &Button::interactable)
+      .Field("onClick", &Button::onClick);
 }
 
 bool Button::IsClickable() const {

@@ -8,6 +8,7 @@
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
+#include "platform/TypeRegistry.h"
 #include "platform/UI.h"
 
 namespace th {
@@ -80,9 +81,12 @@ UISystem* UISystem::Current() {
 const std::vector<UISystem::Element>& UISystem::Collect() {
   elements_.clear();
   std::vector<Canvas*> roots;
+  // Comparing registry entries is far cheaper than a cast per component.
+  const TypeInfo* canvasType = TypeRegistry::Get().Find(Canvas::kTypeName);
   for (Component* c : world_.components()) {
-    auto* canvas = dynamic_cast<Canvas*>(c);
-    if (!canvas || !canvas->isActiveAndEnabled() || canvas->destroying()) continue;
+    if (c->type() != canvasType) continue;
+    auto* canvas = static_cast<Canvas*>(c);
+    if (!canvas->isActiveAndEnabled() || canvas->destroying()) continue;
     const Transform* parent = canvas->transform().parent();
     if (parent && parent->gameObject().GetComponentInParent<Canvas>()) continue;  // part of an outer one
     roots.push_back(canvas);

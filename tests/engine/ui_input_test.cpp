@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/JsonSceneSource.h"
+#include "engine/LogCapture.h"
+#include "engine/TestTempDir.h"
 #include "engine/UISystem.h"
 #include "engine/World.h"
 #include "platform/Button.h"
@@ -14,6 +18,7 @@
 #include "platform/Image.h"
 #include "platform/RectTransform.h"
 #include "platform/RichText.h"
+#include "platform/Scene.h"
 #include "platform/Text.h"
 #include "platform/TypeRegistry.h"
 #include "platform/UI.h"
@@ -287,6 +292,44 @@ TEST(UISystemTest, ClickRunsLevelBindingsAndCodeListeners) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "target:ping"), 1);
 }
 
+// A panel written as level data: the registered fields load, and a press on
+// its button runs the binding the level gave it.
+TEST(UISystemTest, ButtonFromLevelDataRunsItsBinding) {
+  test::Recorder::Register();
+  test::Recorder::Journal().clear();
+  test::TestTempDir dir;
+  test::WriteWholeFile(dir / "panel.json", R"({"objects": [
+    {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas", "fields": {"sortOrder": 2}}]},
+    {"id": "panel", "parent": "canvas", "components": [
+      {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+      {"type": "CanvasGroup", "fields": {"alpha": 0.5, "interactable": true, "blocksRaycasts": true}}]},
+    {"id": "start", "parent": "panel", "components": [
+      {"type": "RectTransform", "fields": {"anchoredPosition": [0, -300], "sizeDelta": [400, 160]}},
+      {"type": "Image", "fields": {"sprite": "shape:rounded", "color": "#ff8800", "raycastTarget": true}},
+      {"type": "Button", "fields": {"interactable": true, "onClick": [{"target": "flow", "op": "Add", "arg": 3}]}}]},
+    {"id": "label", "parent": "start", "components": [
+      {"type": "RichText", "fields": {"text": "<b>Start</b>", "fontSize": 48, "alignment": "Center"}}]},
+    {"id": "flow", "components": [{"type": "TestRecorder", "fields": {"label": "flow"}}]}
+  ]})");
+  LogCapture log;
+  World world;
+  UISystem ui(world);
+  UiScriptedPointer pointer;
+  world.SetInputSource(&pointer);
+  JsonSceneSource source(dir.path());
+  auto build = source.PrepareFile("panel.json");
+  ASSERT_TRUE(build) << ::testing::PrintToString(log.errors());
+  build(world);
+  auto* recorder = Scene::FindFirst<test::Recorder>();
+  ASSERT_NE(recorder, nullptr);
+  EXPECT_EQ(Scene::FindFirst<RichText>()->PlainText(), "Start");
+  EXPECT_EQ(Scene::FindFirst<Image>()->color, (Color{1, 136.0f / 255, 0, 1}));
+  pointer.position = {540, 660};  // the button spans 340..740 x 580..740
+  pointer.pressNext = true;
+  world.Frame(kUiFrame);
+  EXPECT_EQ(recorder->count, 3);
+}
+
 TEST(UISystemTest, NoUiPassMeansNothingIsOverUI) {
   World world;
   EXPECT_FALSE(UI::PointerOverUI());
@@ -306,7 +349,7 @@ TEST(UITypesTest, RegisteredWithTheirLevelDataFields) {
       {"CanvasGroup", {{"alpha", FieldKind::Float}, {"interactable", FieldKind::Bool},
                        {"blocksRaycasts", FieldKind::Bool}}},
       {"Image", {{"sprite", FieldKind::Text}, {"color", FieldKind::Color}, {"raycastTarget", FieldKind::Bool}}},
-      {"Button", {{"interactable", FieldKind::Bool}}},
+      {"Button", {{"interactable", FieldKind::Bool}, {"onClick", FieldKind::Event}}},
       {"Text", {{"text", FieldKind::Text}, {"fontSize", FieldKind::Float}, {"color", FieldKind::Color},
                 {"alignment", FieldKind::Enum}, {"richText", FieldKind::Bool}, {"raycastTarget", FieldKind::Bool}}},
       {"RichText", {{"text", FieldKind::Text}, {"richText", FieldKind::Bool}}},
