@@ -1,0 +1,64 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#ifndef TOEHOLD_ASSETS_DIR
+#define TOEHOLD_ASSETS_DIR "assets"
+#endif
+
+namespace th {
+
+std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOptions& options, std::ostream& out,
+                                      std::ostream& err) {
+  CLI::App app{"toehold: tap the wall to throw handholds, climb to the top."};
+  app.name("toehold");
+  RunOptions o;
+  o.assetsDir = TOEHOLD_ASSETS_DIR;
+  double seconds = 0;
+  std::string script, dataDir, logFile, assetsDir = o.assetsDir.string();
+
+  app.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame time");
+  app.add_option("--scene", o.scene, "Build index of the scene to load first")->capture_default_str();
+  CLI::Option* frames = app.add_option("--frames", o.frames, "Number of frames to run")
+                            ->check(CLI::NonNegativeNumber)
+                            ->capture_default_str();
+  CLI::Option* secs = app.add_option("--seconds", seconds, "Simulated seconds to run, instead of --frames")
+                          ->check(CLI::NonNegativeNumber);
+  frames->excludes(secs);
+  app.add_option("--script", script, "JSON input script of taps, holds, keys and axes")->check(CLI::ExistingFile);
+  // The check sees the text, so "-1" is refused instead of wrapping around.
+  app.add_option("--seed", o.seed, "Seed of the random source")->check(CLI::NonNegativeNumber)->capture_default_str();
+  app.add_option("--data-dir", dataDir, "Directory of the saved progress (default: $XDG_DATA_HOME/toehold)");
+  app.add_option("--log", logFile, "Also write every log line to this file");
+  app.add_option("--assets", assetsDir, "Assets directory holding build.json")
+      ->check(CLI::ExistingDirectory)
+      ->capture_default_str();
+  // For the memory benchmark: prints the peak resident size at the end.
+  app.add_flag("--report-memory", o.reportMemory)->group("");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e, out, err);
+    return code == 0 ? 0 : kUsageError;
+  }
+  if (*secs) {
+    if (!std::isfinite(seconds) || seconds > 1e7) {
+      err << "--seconds: " << seconds << " is not a usable duration\n";
+      return kUsageError;
+    }
+    // A hair under the exact product, so 5 s is 300 frames and not 301.
+    o.frames = static_cast<long>(std::ceil(seconds * kFramesPerSecond - 1e-6));
+  }
+  o.script = script;
+  o.dataDir = dataDir;
+  o.logFile = logFile;
+  o.assetsDir = assetsDir;
+  options = std::move(o);
+  return std::nullopt;
+}
+
+}  // namespace th

@@ -1,0 +1,34 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+namespace th {
+
+struct RunOptions {
+  bool headless = false;
+  int scene = 0;
+  long frames = 600;  // from --frames, or --seconds at 60 frames a second
+  std::uint64_t seed = 1;
+  std::filesystem::path script;   // empty: no scripted input
+  std::filesystem::path dataDir;  // empty: the XDG default
+  std::filesystem::path logFile;  // empty: errors on stderr only
+  std::filesystem::path assetsDir;
+  bool reportMemory = false;
+};
+
+class CommandLine {
+ public:
+  static constexpr int kUsageError = 2;
+  static constexpr float kFramesPerSecond = 60.0f;
+
+  // Fills `options` from argv. Returns an exit code when the program should
+  // stop now: 0 after --help, kUsageError (with the reason on `err`) for bad
+  // flags or values; nothing when it should run.
+  static std::optional<int> Parse(int argc, const char* const* argv, RunOptions& options, std::ostream& out,
+                                  std::ostream& err);
+};
+
+}  // namespace th

@@ -1,0 +1,170 @@
+#include "app/HeadlessRunner.h"
+
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+
+#include "engine/DataDirectory.h"
+#include "engine/JsonFileStore.h"
+#include "engine/JsonSceneSource.h"
+#include "engine/LogSinks.h"
+#include "engine/ScriptedInput.h"
+#include "engine/World.h"
+#include "platform/GameObject.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Transform.h"
+
+namespace th {
+
+namespace {
+
+constexpr float kHeadlessFrameTime = 1.0f / CommandLine::kFramesPerSecond;
+constexpr int kHeadlessScreenWidth = 1080, kHeadlessScreenHeight = 1920;  // a portrait phone
+
+// FNV-1a over the object tree: two runs that end in the same state print the
+// same value, and any difference in names, activity or poses shows.
+class HeadlessStateHash {
+ public:
+  void Bytes(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) value_ = (value_ ^ p[i]) * 0x100000001b3ull;
+  }
+  void Text(const std::string& s) {
+    Bytes(s.data(), s.size());
+    Bytes("", 1);
+  }
+  void Floats(const float* f, size_t n) { Bytes(f, n * sizeof(float)); }
+  void Object(const GameObject& o) {
+    Text(o.name());
+    Text(o.tag());
+    const int layer = o.layer();
+    const bool active = o.activeSelf();
+    Bytes(&layer, sizeof layer);
+    Bytes(&active, sizeof active);
+    const Transform& t = o.transform();
+    Floats(&t.localPosition().x, 3);
+    const Quat q = t.localRotation();
+    const float r[4] = {q.x, q.y, q.z, q.w};
+    Floats(r, 4);
+    Floats(&t.localScale().x, 3);
+    for (Transform* child : t.children()) Object(child->gameObject());
+  }
+  uint64_t value() const { return value_; }
+
+ private:
+  uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
+long HeadlessPeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+// Log sinks for the length of a run.
+class HeadlessLogSinks {
+ public:
+  HeadlessLogSinks() {
+    Log::Sink stderrSink = Log::StderrSink();
+    ids_.push_back(Log::AddSink([stderrSink](LogLevel level, std::string_view text) {
+      if (level == LogLevel::Error) stderrSink(level, text);
+    }));
+  }
+  bool AddFile(const std::filesystem::path& path) {
+    Log::Sink sink = Log::FileSink(path);
+    if (!sink) return false;
+    ids_.push_back(Log::AddSink(std::move(sink)));
+    return true;
+  }
+  ~HeadlessLogSinks() {
+    for (int id : ids_) Log::RemoveSink(id);
+  }
+  HeadlessLogSinks(const HeadlessLogSinks&) = delete;
+  HeadlessLogSinks& operator=(const HeadlessLogSinks&) = delete;
+
+ private:
+  std::vector<int> ids_;
+};
+
+// The store game code sees, for the length of a run.
+class HeadlessStoreScope {
+ public:
+  explicit HeadlessStoreScope(KeyValueStore& store) { SetStore(&store); }
+  ~HeadlessStoreScope() { SetStore(nullptr); }
+  HeadlessStoreScope(const HeadlessStoreScope&) = delete;
+  HeadlessStoreScope& operator=(const HeadlessStoreScope&) = delete;
+};
+
+}  // namespace
+
+HeadlessRunner::HeadlessRunner(RunOptions options) : options_(std::move(options)) { AddStandardLines(); }
+
+void HeadlessRunner::AddStandardLines() {
+  // One line per fact; later subsystems add theirs through summary().
+  summary_.Add("frames", [](World& w) { return fmt::format("{}", w.time().frameCount); });
+  summary_.Add("scene", [](World& w) { return fmt::format("{}", w.ActiveSceneIndex()); });
+  summary_.Add("simulated", [](World& w) {
+    return fmt::format("{:.2f}", double(w.time().frameCount) * double(kHeadlessFrameTime));
+  });
+  summary_.Add("objects", [](World& w) { return fmt::format("{}", w.ObjectCount()); });
+  summary_.Add("input events", [this](World&) {
+    return input_ ? fmt::format("{}/{}", input_->firedCount(), input_->eventCount()) : std::string("0/0");
+  });
+  summary_.Add("state hash", [](World& w) {
+    HeadlessStateHash hash;
+    for (GameObject* root : w.Roots()) hash.Object(*root);
+    return fmt::format("{:016x}", hash.value());
+  });
+  // The next draw after the run: shows the seed and how many draws were made.
+  summary_.Add("next random", [](World&) { return fmt::format("{:.6f}", Random::Value()); });
+  if (options_.reportMemory)
+    summary_.Add("peak-rss-kb", [](World&) { return fmt::format("{}", HeadlessPeakRssKb()); });
+}
+
+int HeadlessRunner::Run(std::ostream& out) {
+  HeadlessLogSinks logs;
+  if (!options_.logFile.empty() && !logs.AddFile(options_.logFile)) return 1;
+
+  Random::Seed(options_.seed);
+
+  const std::optional<std::filesystem::path> dataDir = DataDirectory::Resolve(options_.dataDir.string());
+  if (!dataDir) return 1;
+  JsonFileStore store(*dataDir);
+  HeadlessStoreScope storeScope(store);
+
+  // Declared before the world so they outlive it.
+  ScriptedInput input(kHeadlessScreenWidth, kHeadlessScreenHeight);
+  if (!options_.script.empty()) {
+    std::string error;
+    if (!input.LoadFile(options_.script, error)) {
+      Log::Error(error);
+      return 1;
+    }
+  }
+  JsonSceneSource scenes(options_.assetsDir);
+  if (!scenes.LoadBuildList()) return 1;
+
+  World world;
+  world.SetScreenSize(kHeadlessScreenWidth, kHeadlessScreenHeight);
+  world.SetInputSource(&input);
+  world.SetSceneSource(&scenes);
+  input_ = &input;
+  Log::Info("headless run: scene {}, {} frames, seed {}", options_.scene, options_.frames, options_.seed);
+  if (!world.LoadSceneNow(options_.scene)) {
+    input_ = nullptr;
+    return 1;
+  }
+  for (long i = 0; i < options_.frames; ++i) world.Frame(kHeadlessFrameTime);
+
+  summary_.Print(world, out);
+  out.flush();
+  input_ = nullptr;
+  return 0;
+}
+
+}  // namespace th

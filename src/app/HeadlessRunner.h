@@ -1,0 +1,33 @@
+#pragma once
+// Runs the game without a window: fixed 1/60 s frames, a seeded random
+// source, input from an optional script, and a summary on stdout at the end.
+#include <iosfwd>
+
+#include "app/CommandLine.h"
+#include "app/RunSummary.h"
+
+namespace th {
+
+class ScriptedInput;
+
+class HeadlessRunner {
+ public:
+  explicit HeadlessRunner(RunOptions options);
+
+  // Sets everything up, loads the scene, runs the frames and prints the
+  // summary. Returns the exit code: 0, or 1 when something failed to load
+  // (the reason is logged).
+  int Run(std::ostream& out);
+
+  // Add lines here before Run.
+  RunSummary& summary() { return summary_; }
+
+ private:
+  void AddStandardLines();
+
+  RunOptions options_;
+  RunSummary summary_;
+  const ScriptedInput* input_ = nullptr;  // while Run runs
+};
+
+}  // namespace th
