@@ -6,6 +6,13 @@
 #include "platform/HandPoser.h"
 #include "platform/HumanoidRig.h"
 
+#include "platform/BoxCollider.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/Collider.h"
+#include "platform/MeshCollider.h"
+#include "platform/Rigidbody.h"
+#include "platform/SphereCollider.h"
+
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
@@ -26,6 +33,12 @@ void RegisterEngineTypes() {
   BipedIK::Register();
   HandPoser::Register();
   AimConstraint::Register();
+  Rigidbody::Register();
+  Collider::Register();  // before the shapes, its kinds
+  SphereCollider::Register();
+  BoxCollider::Register();
+  CapsuleCollider::Register();
+  MeshCollider::Register();
   RectTransform::Register();
   Canvas::Register();
   CanvasGroup::Register();

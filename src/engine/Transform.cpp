@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/TransformEdits.h"
 #include "platform/GameObject.h"
 
 namespace th {
 
 void Transform::MarkDirty() {
+  ++detail::g_transformEdits;
   if (dirty_) return;  // descendants are dirty already
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();
