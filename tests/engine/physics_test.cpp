@@ -44,7 +44,7 @@ class ContactLog : public Component {
   }
 };
 
-enum class Body { None, Dynamic, Kinematic };
+enum class PhysBody { None, Dynamic, Kinematic };
 
 // A small physics scene: helpers to build bodies and to step frames of 1/60 s.
 class PhysicsTest : public ::testing::Test {
@@ -59,27 +59,27 @@ class PhysicsTest : public ::testing::Test {
     obj.transform().setPosition(position);
     return obj;
   }
-  Rigidbody& AddBody(GameObject& obj, Body kind) {
+  Rigidbody& AddBody(GameObject& obj, PhysBody kind) {
     auto* rb = obj.AddComponent<Rigidbody>();
-    rb->setKinematic(kind == Body::Kinematic);
+    rb->setKinematic(kind == PhysBody::Kinematic);
     return *rb;
   }
   GameObject& Box(const std::string& name, const Vec3& position, const Vec3& size, bool trigger = false,
-                  Body body = Body::None) {
+                  PhysBody body = PhysBody::None) {
     GameObject& obj = Object(name, position);
     auto* box = obj.AddComponent<BoxCollider>();
     box->setSize(size);
     box->setTrigger(trigger);
-    if (body != Body::None) AddBody(obj, body);
+    if (body != PhysBody::None) AddBody(obj, body);
     return obj;
   }
-  GameObject& Ball(const std::string& name, const Vec3& position, float radius, Body body = Body::Dynamic,
+  GameObject& Ball(const std::string& name, const Vec3& position, float radius, PhysBody body = PhysBody::Dynamic,
                    bool trigger = false) {
     GameObject& obj = Object(name, position);
     auto* sphere = obj.AddComponent<SphereCollider>();
     sphere->setRadius(radius);
     sphere->setTrigger(trigger);
-    if (body != Body::None) AddBody(obj, body);
+    if (body != PhysBody::None) AddBody(obj, body);
     return obj;
   }
   // The ground: a static box whose top face is y = 0.
@@ -107,7 +107,7 @@ class PhysicsTest : public ::testing::Test {
   std::unique_ptr<World> world = std::make_unique<World>();
 };
 
-using Journal = std::vector<std::string>;
+using PhysJournal = std::vector<std::string>;
 
 // ---- triggers and contacts ----
 
@@ -116,9 +116,9 @@ TEST_F(PhysicsTest, TriggerReportsEnterOnceAndExitOnce) {
     const char* name;
     std::function<void(PhysicsTest&)> build;  // makes "zone" and "mover"
     std::function<void(PhysicsTest&, int frame)> move;
-    Journal expected;
+    PhysJournal expected;
   };
-  const Journal both = {"zone:triggerEnter:mover", "mover:triggerEnter:zone", "zone:triggerExit:mover",
+  const PhysJournal both = {"zone:triggerEnter:mover", "mover:triggerEnter:zone", "zone:triggerExit:mover",
                         "mover:triggerExit:zone"};
   const std::vector<Case> cases = {
       {"dynamic ball falls through a static trigger",
@@ -130,7 +130,7 @@ TEST_F(PhysicsTest, TriggerReportsEnterOnceAndExitOnce) {
       {"kinematic trigger carried through a static wall by its transform",
        [](PhysicsTest& t) {
          t.Log(t.Box("zone", {0, 0, 5}, {4, 4, 0.5f}));
-         t.Log(t.Ball("mover", {0, 0, 0}, 0.3f, Body::Kinematic, true));
+         t.Log(t.Ball("mover", {0, 0, 0}, 0.3f, PhysBody::Kinematic, true));
        },
        [](PhysicsTest&, int) { Scene::FindObject("mover")->transform().Translate({0, 0, 0.1f}); },
        // The mover is the trigger here; the order follows creation, zone first.
@@ -175,7 +175,7 @@ TEST_F(PhysicsTest, ContactStartsOnceWhileRestingAndEndsWhenLifted) {
   GameObject& ball = Ball("ball", {2, 1, 1}, 0.5f);
   Log(ball);
   Frames(180);  // falls, bounces off nothing (no restitution) and rests
-  EXPECT_EQ(journal(), (Journal{"floor:collisionEnter:ball", "ball:collisionEnter:floor"}));
+  EXPECT_EQ(journal(), (PhysJournal{"floor:collisionEnter:ball", "ball:collisionEnter:floor"}));
   EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f);
   const Vec3 contact = ball.GetComponent<SphereCollider>()->lastContactPoint();
   EXPECT_NEAR(contact.x, 2, 0.05f);
@@ -185,18 +185,18 @@ TEST_F(PhysicsTest, ContactStartsOnceWhileRestingAndEndsWhenLifted) {
   journal().clear();
   ball.transform().setPosition({2, 4, 1});  // a dynamic body moved by hand jumps there
   Frames(3);
-  EXPECT_EQ(journal(), (Journal{"floor:collisionExit:ball", "ball:collisionExit:floor"}));
+  EXPECT_EQ(journal(), (PhysJournal{"floor:collisionExit:ball", "ball:collisionExit:floor"}));
 }
 
 TEST_F(PhysicsTest, CallbacksOfOneStepFollowCreationOrder) {
   GameObject& zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
   Log(zone);
   // Made in this order, placed in another; all overlap the zone from the start.
-  Ball("c", {1, 0, 0}, 0.2f, Body::Kinematic);
-  Ball("a", {-1, 0, 0}, 0.2f, Body::Kinematic);
-  Ball("b", {0, 1, 0}, 0.2f, Body::Kinematic);
+  Ball("c", {1, 0, 0}, 0.2f, PhysBody::Kinematic);
+  Ball("a", {-1, 0, 0}, 0.2f, PhysBody::Kinematic);
+  Ball("b", {0, 1, 0}, 0.2f, PhysBody::Kinematic);
   Frames(3);
-  EXPECT_EQ(journal(), (Journal{"zone:triggerEnter:c", "zone:triggerEnter:a", "zone:triggerEnter:b"}));
+  EXPECT_EQ(journal(), (PhysJournal{"zone:triggerEnter:c", "zone:triggerEnter:a", "zone:triggerEnter:b"}));
 }
 
 TEST_F(PhysicsTest, LeavingInsideACallbackIsSafeAndGivesTheExit) {
@@ -221,14 +221,14 @@ TEST_F(PhysicsTest, LeavingInsideACallbackIsSafeAndGivesTheExit) {
     Object("far", {100, 0, 0});
     GameObject& zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
     ContactLog& log = Log(zone);
-    Ball("mover", {0, 0.5f, 0}, 0.3f, Body::Kinematic);
+    Ball("mover", {0, 0.5f, 0}, 0.3f, PhysBody::Kinematic);
     int enters = 0;
     log.react = [&](const std::string& hook, Collider& other) {
       if (hook == "triggerEnter" && enters++ == 0) c.act(other.gameObject());
     };
     Frames(10);
     // A static collider in a static trigger is no pair, so the body-less one leaves too.
-    EXPECT_EQ(JournalOf("zone"), (Journal{"zone:triggerEnter:mover", "zone:triggerExit:mover"}));
+    EXPECT_EQ(JournalOf("zone"), (PhysJournal{"zone:triggerEnter:mover", "zone:triggerExit:mover"}));
     EXPECT_EQ(enters, 1);
   }
 }
@@ -238,7 +238,7 @@ TEST_F(PhysicsTest, LeavingInsideACallbackIsSafeAndGivesTheExit) {
 TEST_F(PhysicsTest, RaycastRespectsLayersLengthAndHitsTriggers) {
   Box("near", {0, 0, 5}, {1, 1, 1}).setLayer(0);
   Box("far", {0, 0, 10}, {1, 1, 1}).setLayer(3);
-  Ball("sensor", {0, 0, 2}, 0.25f, Body::None, true).setLayer(5);
+  Ball("sensor", {0, 0, 2}, 0.25f, PhysBody::None, true).setLayer(5);
   struct Case {
     const char* name;
     Vec3 origin, direction;
@@ -278,16 +278,16 @@ TEST_F(PhysicsTest, RaycastRespectsLayersLengthAndHitsTriggers) {
 
 TEST_F(PhysicsTest, OverlapSphereReturnsTouchingCollidersOnly) {
   Box("touching box", {1.4f, 0, 0}, {1, 1, 1});            // face at x = 0.9
-  Ball("apart ball", {0, 1.55f, 0}, 0.5f, Body::None);      // 5 cm short
-  Ball("trigger", {0, 0, -1.2f}, 0.5f, Body::None, true);   // overlaps
+  Ball("apart ball", {0, 1.55f, 0}, 0.5f, PhysBody::None);      // 5 cm short
+  Ball("trigger", {0, 0, -1.2f}, 0.5f, PhysBody::None, true);   // overlaps
   Box("other layer", {-1.2f, 0, 0}, {1, 1, 1}).setLayer(7);  // overlaps, masked below
-  Ball("body ball", {0, -1.3f, 0}, 0.5f, Body::Dynamic).GetComponent<Rigidbody>()->setUseGravity(false);
+  Ball("body ball", {0, -1.3f, 0}, 0.5f, PhysBody::Dynamic).GetComponent<Rigidbody>()->setUseGravity(false);
   GameObject& capsule = Object("capsule", {0, 0, 1.3f});
   capsule.AddComponent<CapsuleCollider>()->setRadius(0.4f);  // its side is 0.9 away
 
   // A body of two child colliders: only the one that touches is reported.
   GameObject& pair = Object("pair", {0, 0, -3});
-  AddBody(pair, Body::Dynamic).setUseGravity(false);
+  AddBody(pair, PhysBody::Dynamic).setUseGravity(false);
   Object("pair near", {0, 0, -1.3f}, &pair.transform()).AddComponent<BoxCollider>();
   Object("pair far", {0, 0, -4.1f}, &pair.transform()).AddComponent<BoxCollider>();
 
@@ -333,7 +333,7 @@ TEST_F(PhysicsTest, StaticColliderMovedByItsObjectIsHitAtTheNewPlace) {
 TEST_F(PhysicsTest, CompoundChildCollidersMoveWithTheirBody) {
   Floor();
   GameObject& body = Object("body", {0, 3, 0});
-  AddBody(body, Body::Dynamic);
+  AddBody(body, PhysBody::Dynamic);
   Log(body);
   GameObject& left = Object("left", {-1, 3, 0}, &body.transform());
   left.AddComponent<BoxCollider>();
@@ -346,7 +346,7 @@ TEST_F(PhysicsTest, CompoundChildCollidersMoveWithTheirBody) {
   EXPECT_NEAR(right.transform().position().x, 1.0f, 0.03f);
   EXPECT_NEAR(right.transform().position().y, 0.5f, 0.03f);
   // The body's own object hears the contacts of its children's colliders.
-  EXPECT_EQ(JournalOf("body"), (Journal{"body:collisionEnter:floor", "body:collisionEnter:floor"}));
+  EXPECT_EQ(JournalOf("body"), (PhysJournal{"body:collisionEnter:floor", "body:collisionEnter:floor"}));
 
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({1, 5, 0}, {0, -1, 0}, hit, 10));
@@ -358,7 +358,7 @@ TEST_F(PhysicsTest, CompoundChildCollidersMoveWithTheirBody) {
 }
 
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformUntilHandedToTheSimulation) {
-  GameObject& obj = Ball("lift", {0, 5, 0}, 0.5f, Body::Kinematic);
+  GameObject& obj = Ball("lift", {0, 5, 0}, 0.5f, PhysBody::Kinematic);
   Rigidbody& rb = *obj.GetComponent<Rigidbody>();
   Frames(30);
   EXPECT_FLOAT_EQ(obj.transform().position().y, 5);  // gravity leaves it alone
@@ -461,7 +461,7 @@ TEST_F(PhysicsTest, DragSlowsTheFallTowardItsTerminalSpeed) {
 }
 
 TEST_F(PhysicsTest, JointsHoldBodiesUntilOneOfThemLeaves) {
-  GameObject& anchor = Ball("anchor", {0, 5, 0}, 0.2f, Body::Kinematic);
+  GameObject& anchor = Ball("anchor", {0, 5, 0}, 0.2f, PhysBody::Kinematic);
   GameObject& bob = Ball("bob", {0, 4, 0}, 0.2f);
   PhysicsWorld& world = physics();
   world.Sync();
