@@ -13,6 +13,7 @@
 #include "engine/LogSinks.h"
 #include "engine/ScriptedInput.h"
 #include "engine/World.h"
+#include "gameflow/Roster.h"
 #include "platform/GameObject.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -149,6 +150,7 @@ int HeadlessRunner::Run(std::ostream& out) {
   JsonSceneSource scenes(options_.assetsDir);
   if (!scenes.LoadBuildList()) return 1;
 
+  TavloGames::RegisterGameTypes();
   World world;
   world.SetScreenSize(kHeadlessScreenWidth, kHeadlessScreenHeight);
   world.SetInputSource(&input);

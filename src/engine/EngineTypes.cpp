@@ -19,6 +19,7 @@
 #include "platform/Image.h"
 #include "platform/RectTransform.h"
 #include "platform/RichText.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 
 namespace th {
@@ -46,6 +47,7 @@ void RegisterEngineTypes() {
   Button::Register();
   Text::Register();
   RichText::Register();  // after Text, its base
+  SpriteRenderer::Register();
 }
 
 }  // namespace th

@@ -150,10 +150,14 @@ void World::SetHooksActive(GameObject& root, bool active) {
     if (!c || c->dead_ || c->pendingCreation_ || c->owner_->asset_) continue;
     if (active) {
       RunCreationHooks(*c);
-    } else if (c->enabledHooked_) {
+      continue;
+    }
+    if (c->enabledHooked_) {
       c->enabledHooked_ = false;
       c->OnDisabled();
     }
+    // Deactivating an object ends its routines, disabled components' too.
+    scheduler_->OnObjectDeactivated(*c);
   }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// Placeholder: the class and the members other components call exist; its
+// behaviour comes with its own subsystem.
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+
+namespace TavloGames {
+
+class ClimberTest : public th::Component {
+ public:
+  static constexpr const char* kTypeName = "ClimberTest";
+  th::ObjectRef leftHandTarget, rightHandTarget;
+};
+
+}  // namespace TavloGames

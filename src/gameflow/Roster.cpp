@@ -1,0 +1,183 @@
+#include "gameflow/Roster.h"
+
+#include "camera/CameraFollower.h"
+#include "climber/Climber.h"
+#include "climber/ClimberAnimationEvents.h"
+#include "climber/ClimberAnimatorController.h"
+#include "climber/ClimberHeadController.h"
+#include "climber/ClimberPuppetController.h"
+#include "climber/ClimberRigging.h"
+#include "climber/ClimberTest.h"
+#include "gameflow/Event.h"
+#include "gameflow/GameEnderTrigger.h"
+#include "gameflow/GameManager.h"
+#include "gameflow/Loader.h"
+#include "gameflow/NBSHeadEffector.h"
+#include "gameflow/SdkEvent.h"
+#include "gameflow/testerasd.h"
+#include "hazards/CharacterDropper.h"
+#include "hazards/CollisionGetter.h"
+#include "hazards/Conveyor.h"
+#include "hazards/Enemy.h"
+#include "hazards/ProjectileTrigger.h"
+#include "hazards/Spider.h"
+#include "hazards/SpiderController.h"
+#include "hazards/StoneProjectile.h"
+#include "platform/TypeRegistry.h"
+#include "props/CloudsVolume.h"
+#include "props/FPSCounter.h"
+#include "props/PathMover.h"
+#include "props/SomePool.h"
+#include "props/Stopper.h"
+#include "props/rotate.h"
+#include "throwing/Block.h"
+#include "throwing/ItemPrefabGetter.h"
+#include "throwing/ThrowableItem.h"
+#include "throwing/ThrowableItemData.h"
+#include "throwing/ThrowerController.h"
+#include "ui/GoldAdder.h"
+#include "ui/GoldCounter.h"
+#include "ui/HapticUI.h"
+#include "ui/LevelCounter.h"
+#include "ui/ShopPanel.h"
+#include "ui/UIEvent.h"
+#include "ui/UIHolder.h"
+#include "ui/UIManager.h"
+#include "wallclimb/ClimbingController.h"
+
+namespace TavloGames {
+
+void RegisterGameTypes() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  th::TypeRegistry& r = th::TypeRegistry::Get();
+
+  // Game flow
+  r.Register<Loader>().Op("LoadSDK", &Loader::LoadSDK).Op("LoadLevel", &Loader::LoadLevel);
+  r.Register<GameManager>()
+      .Op("PrepareScene", &GameManager::PrepareScene)
+      .Op("GameStarted", &GameManager::GameStarted)
+      .Op("GameStartedInvoked", &GameManager::GameStartedInvoked)
+      .Op("GameEnded", &GameManager::GameEnded)
+      .Op("Continue", &GameManager::Continue);
+  r.Register<GameEnderTrigger>();
+  r.Register<SdkEvent>().Op("InitStart", &SdkEvent::InitStart);
+  r.Register<Event>()
+      .Field("EventName", &Event::EventName)
+      .Field("EventId", &Event::EventId)
+      .Field("Value", &Event::Value);
+  r.Register<NBSHeadEffector>();
+  r.Register<testerasd>().Op("Test", &testerasd::Test);
+
+  // Throwing
+  r.Register<ThrowerController>();
+  r.Register<ThrowableItem>()
+      .Field("IsEndPoint", &ThrowableItem::IsEndPoint)
+      .Op("Fall", &ThrowableItem::Fall)
+      .Op("Placed", &ThrowableItem::Placed)
+      .Op("ChangeItemRuntime", &ThrowableItem::ChangeItemRuntime);
+  r.Register<ThrowableItemData>()
+      .Field("LeftHand", &ThrowableItemData::LeftHand)
+      .Field("RightHand", &ThrowableItemData::RightHand)
+      .Field("FarLeftHand", &ThrowableItemData::FarLeftHand)
+      .Field("FarRightHand", &ThrowableItemData::FarRightHand)
+      .Field("OffsetX", &ThrowableItemData::OffsetX)
+      .Field("OffsetY", &ThrowableItemData::OffsetY);
+  r.Register<ItemPrefabGetter>().Field("startLineMaterial", &ItemPrefabGetter::startLineMaterial);
+  r.Register<Block>().Field("blockType", &Block::blockType);
+
+  // Climber and camera
+  r.Register<Climber>()
+      .Field("head", &Climber::head)
+      .Op("Jump", &Climber::Jump)
+      .Op("AnimateItem", &Climber::AnimateItem)
+      .Op("HoldCompleted", &Climber::HoldCompleted)
+      .Op("Die", &Climber::Die)
+      .Op("Ragdoll", &Climber::Ragdoll)
+      .Op("EndGame", &Climber::EndGame);
+  r.Register<ClimberAnimatorController>();
+  r.Register<ClimberAnimationEvents>()
+      .Op("Charged", &ClimberAnimationEvents::Charged)
+      .Op("Jumped", &ClimberAnimationEvents::Jumped)
+      .Op("HoldItem", &ClimberAnimationEvents::HoldItem)
+      .Op("Holded", &ClimberAnimationEvents::Holded)
+      .Op("Died", &ClimberAnimationEvents::Died)
+      .Op("ClimbExitUp", &ClimberAnimationEvents::ClimbExitUp)
+      .Op("Dance_EndGame", &ClimberAnimationEvents::Dance_EndGame);
+  r.Register<ClimberRigging>();
+  r.Register<ClimberHeadController>();
+  r.Register<ClimberPuppetController>().Op("AddTorque", &ClimberPuppetController::AddTorque);
+  r.Register<ClimberTest>()
+      .Field("leftHandTarget", &ClimberTest::leftHandTarget)
+      .Field("rightHandTarget", &ClimberTest::rightHandTarget);
+  r.Register<CameraFollower>();
+
+  // Hazards
+  r.Register<Spider>().Field("itemPlaceTransform", &Spider::itemPlaceTransform).Op("EnableRigid", &Spider::EnableRigid);
+  r.Register<SpiderController>().Op("Triggered", &SpiderController::Triggered).Op("Kill", &SpiderController::Kill);
+  r.Register<Enemy>().Op("Die", &Enemy::Die).Op("AddTorque", &Enemy::AddTorque);
+  r.Register<CharacterDropper>();
+  r.Register<StoneProjectile>().Op("Send", &StoneProjectile::Send).Op("Torque", &StoneProjectile::Torque);
+  r.Register<ProjectileTrigger>();
+  r.Register<CollisionGetter>();
+  r.Register<Conveyor>();
+
+  // UI and economy
+  r.Register<UIManager>()
+      .Field("holder", &UIManager::holder)
+      .Field("OpenStartPanelOnStart", &UIManager::OpenStartPanelOnStart)
+      .Op("OpenStartPanel", &UIManager::OpenStartPanel);
+  r.Register<UIHolder>()
+      .Field("InGamePanel", &UIHolder::InGamePanel).Required()
+      .Field("StartPanel", &UIHolder::StartPanel).Required()
+      .Field("EndGamePanel", &UIHolder::EndGamePanel).Required()
+      .Field("SkinPanel", &UIHolder::SkinPanel).Required()
+      .Field("EndGameIcons", &UIHolder::EndGameIcons).Required()
+      .Field("EndGameButtons", &UIHolder::EndGameButtons).Required()
+      .Op("SetEndGameIcon", &UIHolder::SetEndGameIcon);
+  r.Register<UIEvent>()
+      .EnumField("ButtonType", &UIEvent::ButtonType, {"Start", "Continue", "Skin"})
+      .Op("Clicked", &UIEvent::Clicked);
+  r.Register<GoldAdder>()
+      .Field("goldObject", &GoldAdder::goldObject).Required()
+      .Field("goldText", &GoldAdder::goldText).Required()
+      .Op("GoldAdded", &GoldAdder::GoldAdded);
+  r.Register<GoldCounter>();
+  r.Register<LevelCounter>();
+  r.Register<ShopPanel>()
+      .Field("ItemSprites", &ShopPanel::ItemSprites)
+      .Field("ItemPrices", &ShopPanel::ItemPrices)
+      .Field("buyableItemImages", &ShopPanel::buyableItemImages)
+      .Field("buyableItemFrames", &ShopPanel::buyableItemFrames)
+      .Field("buyableItemLocks", &ShopPanel::buyableItemLocks)
+      .Field("itemLock", &ShopPanel::itemLock)
+      .Field("buyButton", &ShopPanel::buyButton).Required()
+      .Field("cantBuyButton", &ShopPanel::cantBuyButton).Required()
+      .Field("selectButton", &ShopPanel::selectButton).Required()
+      .Field("ShowRoom_Items", &ShopPanel::ShowRoom_Items)
+      .Field("ShowRoom_Scaler", &ShopPanel::ShowRoom_Scaler)
+      .Field("NormalScale", &ShopPanel::NormalScale)
+      .Op("Open", &ShopPanel::Open)
+      .Op("Close", &ShopPanel::Close)
+      .Op("ItemClicked", &ShopPanel::ItemClicked)
+      .Op("SelectItem", &ShopPanel::SelectItem)
+      .Op("BuyItem", &ShopPanel::BuyItem);
+  r.Register<HapticUI>()
+      .Field("imgOn", &HapticUI::imgOn)
+      .Field("imgOff", &HapticUI::imgOff)
+      .Op("Click", &HapticUI::Click);
+
+  // Props
+  r.Register<SomePool>();
+  r.Register<Stopper>();
+  r.Register<CloudsVolume>();
+  r.Register<PathMover>();
+  r.Register<rotate>();
+  r.Register<FPSCounter>();
+
+  // Free climbing
+  r.Register<ClimbingController>();
+}
+
+}  // namespace TavloGames

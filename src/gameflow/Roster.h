@@ -1,0 +1,8 @@
+#pragma once
+
+namespace TavloGames {
+// Registers every game component type: name, level-data fields and the
+// operations that level data, animation clips and delayed calls reach by name.
+// Adding a component means one entry in Roster.cpp. Safe to call twice.
+void RegisterGameTypes();
+}  // namespace TavloGames

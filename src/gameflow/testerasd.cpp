@@ -1,0 +1,5 @@
+#include "gameflow/testerasd.h"
+
+#include "platform/Log.h"
+
+void testerasd::Test() { th::Log::Info("asd"); }

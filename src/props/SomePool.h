@@ -1,0 +1,15 @@
+#pragma once
+// Placeholder: the class and the members other components call exist; its
+// behaviour comes with its own subsystem.
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+
+namespace TavloGames {
+
+class SomePool : public th::Component {
+ public:
+  static constexpr const char* kTypeName = "SomePool";
+};
+
+}  // namespace TavloGames

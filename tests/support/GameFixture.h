@@ -1,0 +1,78 @@
+#pragma once
+// A world with an in-memory store, a scene source of N empty scenes and the
+// game's component types registered.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/MemoryStore.h"
+#include "engine/RecordingAnalytics.h"
+#include "engine/RecordingHaptics.h"
+#include "engine/RecordingSocial.h"
+#include "engine/World.h"
+#include "gameflow/Roster.h"
+#include "platform/Analytics.h"
+#include "platform/Haptics.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Platform.h"
+#include "platform/Random.h"
+#include "platform/Social.h"
+
+namespace th::test {
+
+// Scene i creates one empty object named "scene <i>"; tests can add builders.
+class FakeScenes : public SceneSource {
+ public:
+  explicit FakeScenes(int count) : count_(count) {}
+  int SceneCount() const override { return count_; }
+  std::function<void(World&)> Prepare(int index) override {
+    loads.push_back(index);
+    return [this, index](World& w) {
+      w.CreateObject("scene " + std::to_string(index));
+      if (onBuild) onBuild(w, index);
+    };
+  }
+  std::vector<int> loads;
+  std::function<void(World&, int)> onBuild;
+
+ private:
+  int count_;
+};
+
+class GameFixture : public ::testing::Test {
+ protected:
+  GameFixture() {
+    TavloGames::RegisterGameTypes();
+    SetStore(&store);
+    Haptics::SetBackend(&haptics);
+    Analytics::SetBackend(&analytics);
+    Social::SetBackend(&social);
+    Random::Seed(1);
+  }
+  ~GameFixture() override {
+    SetStore(nullptr);
+    Haptics::SetBackend(nullptr);
+    Analytics::SetBackend(nullptr);
+    Social::SetBackend(nullptr);
+    Platform::SetEditorOnWindowsForTests(false);
+  }
+
+  void UseScenes(int count) {
+    scenes = std::make_unique<FakeScenes>(count);
+    world.SetSceneSource(scenes.get());
+  }
+  void Frames(int n, float dt = 1.0f / 60) {
+    for (int i = 0; i < n; ++i) world.Frame(dt);
+  }
+
+  MemoryStore store;
+  RecordingHaptics haptics;
+  RecordingAnalytics analytics;
+  RecordingSocial social;
+  World world;
+  std::unique_ptr<FakeScenes> scenes;
+};
+
+}  // namespace th::test
