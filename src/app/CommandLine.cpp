@@ -18,7 +18,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   RunOptions o;
   o.assetsDir = TOEHOLD_ASSETS_DIR;
   double seconds = 0;
-  std::string script, dataDir, logFile, assetsDir = o.assetsDir.string();
+  std::string script, dataDir, logFile, screenshot, assetsDir = o.assetsDir.string();
 
   app.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame time");
   app.add_option("--scene", o.scene, "Build index of the scene to load first")->capture_default_str();
@@ -36,6 +36,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   app.add_option("--assets", assetsDir, "Assets directory holding build.json")
       ->check(CLI::ExistingDirectory)
       ->capture_default_str();
+  app.add_option("--screenshot", screenshot, "Desktop: write the last of the frames as this PNG");
   // For the memory benchmark: prints the peak resident size at the end.
   app.add_flag("--report-memory", o.reportMemory)->group("");
 
@@ -53,6 +54,8 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
     // A hair under the exact product, so 5 s is 300 frames and not 301.
     o.frames = static_cast<long>(std::ceil(seconds * kFramesPerSecond - 1e-6));
   }
+  o.lengthGiven = *frames || *secs;
+  o.screenshot = screenshot;
   o.script = script;
   o.dataDir = dataDir;
   o.logFile = logFile;

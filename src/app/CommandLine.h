@@ -17,6 +17,8 @@ struct RunOptions {
   std::filesystem::path logFile;  // empty: errors on stderr only
   std::filesystem::path assetsDir;
   bool reportMemory = false;
+  std::filesystem::path screenshot;  // desktop: the last frame as a PNG
+  bool lengthGiven = false;          // --frames or --seconds was given
 };
 
 class CommandLine {

@@ -1,13 +1,19 @@
-// Entry point. There is no desktop front end yet, so every run is headless.
+// Entry point: the desktop game, or the headless runner with --headless or
+// when no window can be opened.
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/DesktopApp.h"
 #include "app/HeadlessRunner.h"
 
 int main(int argc, char** argv) {
   th::RunOptions options;
   if (std::optional<int> code = th::CommandLine::Parse(argc, argv, options, std::cout, std::cerr)) return *code;
-  if (!options.headless) std::cerr << "toehold: no desktop front end yet; running headless\n";
+  if (!options.headless) {
+    th::DesktopApp desktop(options);
+    if (std::optional<int> code = desktop.Run()) return *code;
+    std::cerr << "toehold: running headless instead\n";
+  }
   th::HeadlessRunner runner(std::move(options));
   return runner.Run(std::cout);
 }

@@ -14,10 +14,14 @@
 #include "platform/SphereCollider.h"
 
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Image.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
 #include "platform/RectTransform.h"
+#include "platform/RenderSettings.h"
 #include "platform/RichText.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
@@ -48,6 +52,10 @@ void RegisterEngineTypes() {
   Text::Register();
   RichText::Register();  // after Text, its base
   SpriteRenderer::Register();
+  Camera::Register();
+  MeshRenderer::Register();
+  ParticleSystem::Register();
+  RenderSettings::Register();
 }
 
 }  // namespace th

@@ -1,0 +1,411 @@
+#include "app/DesktopApp.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/DebugOverlay.h"
+#include "app/GlRenderer.h"
+#include "app/GlTextures.h"
+#include "app/RecentAnalytics.h"
+#include "app/Screenshot.h"
+#include "app/SdlInput.h"
+#include "app/UiPainter.h"
+#include "engine/DataDirectory.h"
+#include "engine/DebugLines.h"
+#include "engine/DesktopAnalytics.h"
+#include "engine/DesktopHaptics.h"
+#include "engine/DesktopSocial.h"
+#include "engine/JsonFileStore.h"
+#include "engine/JsonSceneSource.h"
+#include "engine/LogSinks.h"
+#include "engine/RenderQueue.h"
+#include "engine/ScriptedInput.h"
+#include "engine/UISystem.h"
+#include "engine/World.h"
+#include "gameflow/Roster.h"
+#include "platform/Analytics.h"
+#include "platform/Assets.h"
+#include "platform/Haptics.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Social.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+
+namespace th {
+
+namespace {
+
+constexpr int kDesktopWidth = 540, kDesktopHeight = 960;  // a portrait phone, halved
+constexpr float kDesktopCaptureFrame = 1.0f / 60;
+constexpr int kDesktopDefaultRate = 60;
+constexpr float kDesktopLongestFrame = 0.1f;  // a stall does not become one huge step
+// Input scripts are written for the headless screen; the desktop scales them to the window.
+constexpr int kDesktopScriptWidth = 1080, kDesktopScriptHeight = 1920;
+
+// Errors on stderr, everything in the --log file when given.
+class DesktopLogSinks {
+ public:
+  DesktopLogSinks() {
+    Log::Sink stderrSink = Log::StderrSink();
+    ids_.push_back(Log::AddSink([stderrSink](LogLevel level, std::string_view text) {
+      if (level == LogLevel::Error) stderrSink(level, text);
+    }));
+  }
+  bool AddFile(const std::filesystem::path& path) {
+    Log::Sink sink = Log::FileSink(path);
+    if (!sink) return false;
+    ids_.push_back(Log::AddSink(std::move(sink)));
+    return true;
+  }
+  ~DesktopLogSinks() {
+    for (int id : ids_) Log::RemoveSink(id);
+  }
+  DesktopLogSinks(const DesktopLogSinks&) = delete;
+  DesktopLogSinks& operator=(const DesktopLogSinks&) = delete;
+
+ private:
+  std::vector<int> ids_;
+};
+
+// The input script in its own screen's pixels, scaled to the window's.
+class DesktopScaledScript : public InputSource {
+ public:
+  explicit DesktopScaledScript(ScriptedInput& script) : script_(script) {}
+  void SetScreen(int width, int height) {
+    scale_ = Vec2(static_cast<float>(width) / kDesktopScriptWidth, static_cast<float>(height) / kDesktopScriptHeight);
+  }
+  void Poll(float now, InputState& state) override {
+    script_.Poll(now, own_);
+    state = own_;
+    state.pointerPosition = own_.pointerPosition * scale_;
+  }
+
+ private:
+  ScriptedInput& script_;
+  InputState own_;
+  Vec2 scale_{0.5f, 0.5f};
+};
+
+// Installs a process-wide backend for the length of a run.
+template <class Backend, Backend* (*Set)(Backend*)>
+class DesktopBackendScope {
+ public:
+  explicit DesktopBackendScope(Backend* backend) : previous_(Set(backend)) {}
+  ~DesktopBackendScope() { Set(previous_); }
+  DesktopBackendScope(const DesktopBackendScope&) = delete;
+  DesktopBackendScope& operator=(const DesktopBackendScope&) = delete;
+
+ private:
+  Backend* previous_;
+};
+
+class DesktopStoreScope {
+ public:
+  explicit DesktopStoreScope(KeyValueStore& store) { SetStore(&store); }
+  ~DesktopStoreScope() { SetStore(nullptr); }
+  DesktopStoreScope(const DesktopStoreScope&) = delete;
+  DesktopStoreScope& operator=(const DesktopStoreScope&) = delete;
+};
+
+// SDL_VIDEODRIVER picks a driver on purpose ("offscreen" renders without any
+// display); otherwise a window needs X11 or Wayland.
+bool DesktopDriverChosen() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return driver && *driver;
+}
+
+bool DesktopHasDisplay(std::string& why) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 && *x11) || (wayland && *wayland) || DesktopDriverChosen()) return true;
+  why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  return false;
+}
+
+double DesktopNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// The window and everything drawn into it.
+struct DesktopApp::Session {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool sdlStarted = false, imguiStarted = false;
+  std::unique_ptr<GlTextures> textures;
+  std::unique_ptr<GlRenderer> renderer;
+  std::unique_ptr<UiPainter> painter;
+
+  ~Session() {
+    renderer.reset();
+    painter.reset();
+    textures.reset();
+    if (imguiStarted) {
+      ImGui_ImplOpenGL3_Shutdown();
+      ImGui_ImplSDL2_Shutdown();
+      ImGui::DestroyContext();
+    }
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (sdlStarted) SDL_Quit();
+  }
+
+  bool Open(bool capture, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+      error = std::string("SDL cannot start its video: ") + SDL_GetError();
+      return false;
+    }
+    sdlStarted = true;
+    // When no display answers, SDL falls back to drawing nowhere; that is no window.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !DesktopDriverChosen()) {
+      const char* display = std::getenv("DISPLAY");
+      error = fmt::format("no display ({} cannot be opened)",
+                          display && *display ? fmt::format("DISPLAY {}", display) : std::string("the display"));
+      return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window = SDL_CreateWindow("toehold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDesktopWidth, kDesktopHeight,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+      error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+      return false;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    // Captures run as fast as they can; play follows the display.
+    if (capture || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    imguiStarted = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no imgui.ini left in the working directory
+    ImGui::StyleColorsDark();
+    textures = std::make_unique<GlTextures>();
+    painter = std::make_unique<UiPainter>(*textures);
+    std::string fontError;
+    // The overlay's font first: the first font is ImGui's default.
+    if (ImFont* small = io.Fonts->AddFontFromFileTTF("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 15); !small)
+      io.Fonts->AddFontDefault();
+    if (!painter->LoadFonts(fontError)) Log::Error("desktop: {}", fontError);
+    ImGui_ImplSDL2_InitForOpenGL(window, context);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    renderer = std::make_unique<GlRenderer>(*textures);
+    if (!renderer->Init(error)) return false;
+    return true;
+  }
+
+  void DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
+  float PixelsPerPoint() const {
+    int w = 0, h = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    SDL_GetWindowSize(window, &ww, &wh);
+    return ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1.0f;
+  }
+};
+
+DesktopApp::DesktopApp(RunOptions options) : options_(std::move(options)) {}
+DesktopApp::~DesktopApp() = default;
+
+std::optional<int> DesktopApp::Run() {
+  const bool capture = !options_.screenshot.empty();
+  std::string why;
+  if (!DesktopHasDisplay(why)) {
+    std::cerr << "toehold: " << why << "\n";
+    if (capture) {
+      std::cerr << "toehold: --screenshot needs a display (try xvfb-run)\n";
+      return 1;
+    }
+    return std::nullopt;
+  }
+  session_ = std::make_unique<Session>();
+  if (!session_->Open(capture, why)) {
+    std::cerr << "toehold: " << why << "\n";
+    session_.reset();
+    if (capture) return 1;
+    return std::nullopt;
+  }
+  Session& s = *session_;
+
+  DesktopLogSinks logs;
+  if (!options_.logFile.empty() && !logs.AddFile(options_.logFile)) return 1;
+  const bool repeatable = capture || !options_.script.empty();
+  Random::Seed(repeatable ? options_.seed
+                          : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  Assets::SetRoot(options_.assetsDir.string());
+
+  const std::optional<std::filesystem::path> dataDir = DataDirectory::Resolve(options_.dataDir.string());
+  if (!dataDir) return 1;
+  JsonFileStore store(*dataDir);
+  DesktopStoreScope storeScope(store);
+  DesktopHaptics haptics;
+  DesktopBackendScope<HapticsBackend, &Haptics::SetBackend> hapticsScope(&haptics);
+  DesktopAnalytics analyticsFile(*dataDir / DesktopAnalytics::kFileName);
+  RecentAnalytics analytics(analyticsFile);
+  DesktopBackendScope<AnalyticsBackend, &Analytics::SetBackend> analyticsScope(&analytics);
+
+  ScriptedInput script(kDesktopScriptWidth, kDesktopScriptHeight);
+  DesktopScaledScript scaledScript(script);
+  if (!options_.script.empty()) {
+    std::string error;
+    if (!script.LoadFile(options_.script, error)) {
+      Log::Error(error);
+      return 1;
+    }
+  }
+  SdlInput sdlInput;
+  JsonSceneSource scenes(options_.assetsDir);
+  if (!scenes.LoadBuildList()) return 1;
+
+  DebugOverlay overlay({&haptics, &analytics, &scenes});
+  bool captureNow = false, captureFailed = false;
+  int width = 0, height = 0;
+  auto resize = [&](World& world) {
+    s.DrawableSize(width, height);
+    world.SetScreenSize(width, height);
+    sdlInput.SetScreen(width, height, s.PixelsPerPoint());
+    scaledScript.SetScreen(width, height);
+  };
+
+  TavloGames::RegisterGameTypes();
+  RenderQueue::SetCapturing(true);
+  int exitCode = 0;
+  {
+    World world;
+    DesktopSocial social(world);
+    DesktopBackendScope<SocialBackend, &Social::SetBackend> socialScope(&social);
+    UISystem ui(world);
+    world.SetSceneSource(&scenes);
+    world.SetInputSource(options_.script.empty() ? static_cast<InputSource*>(&sdlInput) : &scaledScript);
+    resize(world);
+
+    world.AddStageHook(FrameStage::Render, [&](float) {
+      ImGui_ImplOpenGL3_NewFrame();
+      ImGui_ImplSDL2_NewFrame();
+      ImGui::NewFrame();
+      s.renderer->DrawScene(width, height);
+      if (overlay.visible()) s.renderer->DrawDebugLines(world.time().unscaledSinceStart);
+      s.painter->Draw(*ImGui::GetBackgroundDrawList(), width, height, 1.0f / s.PixelsPerPoint());
+      const GlRenderer::Stats& st = s.renderer->stats();
+      overlay.Draw(world, {st.drawCalls, st.instances, st.particles, st.lines});
+      ImGui::Render();
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      if (captureNow) {
+        std::string error;
+        if (!Screenshot::WritePng(options_.screenshot, width, height, error)) {
+          Log::Error(error);
+          captureFailed = true;
+        }
+      }
+      SDL_GL_SwapWindow(s.window);
+    });
+
+    Log::Info("desktop run: scene {}, window {} x {}", options_.scene, width, height);
+    if (!world.LoadSceneNow(options_.scene)) {
+      exitCode = 1;
+    } else {
+      const long frameLimit = capture ? std::max(options_.frames, 1L) : options_.lengthGiven ? options_.frames : -1;
+      bool running = frameLimit != 0, minimised = false, unfocused = false, fullscreen = false;
+      long frames = 0;
+      double last = DesktopNow();
+      while (running) {
+        const bool overlayHasMouse = overlay.visible() && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+          ImGui_ImplSDL2_ProcessEvent(&e);
+          if (e.type == SDL_QUIT) running = false;
+          if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+            fullscreen = !fullscreen;
+            SDL_SetWindowFullscreen(s.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            continue;
+          }
+          if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F1) {
+            overlay.Toggle();
+            continue;
+          }
+          if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+              case SDL_WINDOWEVENT_SIZE_CHANGED:
+                resize(world);
+                break;
+              case SDL_WINDOWEVENT_MINIMIZED:
+              case SDL_WINDOWEVENT_HIDDEN:
+                minimised = true;
+                break;
+              case SDL_WINDOWEVENT_RESTORED:
+              case SDL_WINDOWEVENT_MAXIMIZED:
+              case SDL_WINDOWEVENT_SHOWN:
+                minimised = false;
+                break;
+              case SDL_WINDOWEVENT_FOCUS_LOST:
+                unfocused = true;
+                sdlInput.ReleaseAll();
+                break;
+              case SDL_WINDOWEVENT_FOCUS_GAINED:
+                unfocused = false;
+                break;
+              default:
+                break;
+            }
+          }
+          sdlInput.HandleEvent(e, overlayHasMouse);
+        }
+        if (!running) break;
+        if ((minimised || unfocused) && !capture) {
+          SDL_WaitEventTimeout(nullptr, 100);
+          last = DesktopNow();  // the wait is not game time
+          continue;
+        }
+        const double start = DesktopNow();
+        const float measured = static_cast<float>(start - last);
+        last = start;
+        overlay.RecordFrame(measured);
+        captureNow = capture && frames + 1 == frameLimit;
+        world.Frame(capture ? kDesktopCaptureFrame : std::clamp(measured, 0.0f, kDesktopLongestFrame));
+        ++frames;
+        if (frameLimit > 0 && frames >= frameLimit) running = false;
+        // Without a target the display's usual 60 Hz, so a driver without vsync does not spin.
+        const int target = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : kDesktopDefaultRate;
+        if (!capture) {
+          const double due = start + 1.0 / target;
+          const double wait = due - DesktopNow();
+          if (wait > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+      }
+      if (captureFailed) exitCode = 1;
+    }
+    world.SetInputSource(nullptr);
+  }
+  RenderQueue::SetCapturing(false);
+  Debug::SetRecording(false);
+  if (!store.Save()) exitCode = exitCode ? exitCode : 1;
+  session_.reset();
+  return exitCode;
+}
+
+}  // namespace th

@@ -1,0 +1,451 @@
+#include "app/GlRenderer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/GlTextures.h"
+#include "engine/DebugLines.h"
+#include "engine/PrimitiveGeometry.h"
+#include "engine/RenderQueue.h"
+#include "platform/Assets.h"
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/RenderSettings.h"
+#include "platform/Scene.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Transform.h"
+
+namespace th {
+
+namespace {
+
+enum GlSurfaceMode { kGlLit = 0, kGlUnlit = 1, kGlTransparent = 2, kGlClouds = 3, kGlSprite = 4 };
+
+int GlProgramOf(int mode) {
+  if (mode == kGlLit) return GlRenderer::kGlProgramLit;
+  if (mode == kGlClouds) return GlRenderer::kGlProgramClouds;
+  return GlRenderer::kGlProgramUnlit;
+}
+
+const char* const kGlSurfaceVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProj;
+uniform vec2 uTexScale;
+uniform vec2 uTexOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec2 vMeshUv;
+void main() {
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  vMeshUv = aUv;
+  vUv = aUv * uTexScale + uTexOffset;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// One source, three programs: SURFACE_LIT, SURFACE_UNLIT (also blended
+// surfaces and sprites) and SURFACE_CLOUDS. Software rasterisers run every
+// branch of a shader, so the cloud noise must not sit in the others.
+const char* const kGlSurfaceFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec2 vMeshUv;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform int uFog;
+uniform int uCutout;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uCloudsPosition;
+uniform float uCloudsHeight;
+out vec4 fragColor;
+
+#ifdef SURFACE_CLOUDS
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float valueNoise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
+float fbm(vec2 p) {
+  float sum = 0.0, amplitude = 0.5;
+  for (int i = 0; i < 4; ++i) { sum += amplitude * valueNoise(p); p *= 2.03; amplitude *= 0.5; }
+  return sum;
+}
+#endif
+
+void main() {
+  vec4 c = texture(uTexture, vUv) * uColor;
+#ifdef SURFACE_LIT
+  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+  float diffuse = max(dot(n, -uLightDirection), 0.0);
+  c.rgb *= uAmbient + uLightColor * diffuse;
+#endif
+#ifdef SURFACE_CLOUDS
+  // The stack spans a quarter of the height above and below its centre.
+  float across = (vWorld.y - uCloudsPosition) / max(uCloudsHeight * 0.25, 0.001);
+  float profile = clamp(1.0 - across * across, 0.0, 1.0);
+  vec2 edge = abs(vMeshUv * 2.0 - 1.0);
+  float rim = 1.0 - smoothstep(0.55, 1.0, max(edge.x, edge.y));
+  float density = smoothstep(0.42, 0.78, fbm(vWorld.xz * 0.03 + vec2(across * 0.35)));
+  c.rgb *= mix(0.82, 1.0, clamp(across * 0.5 + 0.5, 0.0, 1.0));
+  c.a *= density * profile * rim * 0.4;
+#endif
+  if (uCutout != 0 && c.a < 0.004) discard;
+  if (uFog != 0) {
+    float f = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    c.rgb = mix(c.rgb, uFogColor, f);
+  }
+  fragColor = c;
+}
+)";
+
+// Particles: camera-facing quads built on the CPU; a soft round spot each.
+const char* const kGlParticleVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+  vColor = aColor;
+  vUv = aUv;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+const char* const kGlParticleFragment = R"(
+in vec4 vColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+  float r = length(vUv * 2.0 - 1.0);
+  float a = vColor.a * (1.0 - smoothstep(0.6, 1.0, r));
+  if (a < 0.004) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+const char* const kGlLineVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+const char* const kGlLineFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+constexpr GLsizei kGlStreamStride = 9 * sizeof(float);  // position, colour, uv
+
+Color GlMultiply(const Color& a, const Color& b) { return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+int GlModeOf(const Material& m) {
+  switch (m.shader) {
+    case ShaderKind::Lit:
+      return kGlLit;
+    case ShaderKind::Unlit:
+      return kGlUnlit;
+    case ShaderKind::Transparent:
+      return kGlTransparent;
+    case ShaderKind::Clouds:
+      return kGlClouds;
+  }
+  return kGlLit;
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+  for (GpuMesh& m : meshes_) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ebo) glDeleteBuffers(1, &m.ebo);
+  }
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
+  if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
+}
+
+bool GlRenderer::Init(std::string& error) {
+  if (!surfaces_[kGlProgramLit].Build("lit surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
+                                      "#define SURFACE_LIT\n") ||
+      !surfaces_[kGlProgramUnlit].Build("unlit surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
+                                        "#define SURFACE_UNLIT\n") ||
+      !surfaces_[kGlProgramClouds].Build("cloud surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
+                                         "#define SURFACE_CLOUDS\n") ||
+      !particles_.Build("particles", kGlParticleVertex, kGlParticleFragment, error) ||
+      !lines_.Build("lines", kGlLineVertex, kGlLineFragment, error))
+    return false;
+
+  glGenBuffers(1, &instanceVbo_);
+  for (PrimitiveMesh kind : {PrimitiveMesh::Box, PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder,
+                             PrimitiveMesh::Quad, PrimitiveMesh::Plane}) {
+    const MeshData data = PrimitiveGeometry::Build(kind);
+    GpuMesh& m = meshes_[static_cast<int>(kind)];
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    // The placement of each instance: four columns at locations 3 to 6.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint i = 0; i < 4; ++i) {
+      glEnableVertexAttribArray(3 + i);
+      glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(sizeof(Vec4) * i));
+      glVertexAttribDivisor(3 + i, 1);
+    }
+  }
+
+  glGenVertexArrays(1, &streamVao_);
+  glBindVertexArray(streamVao_);
+  glGenBuffers(1, &streamVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kGlStreamStride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, kGlStreamStride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kGlStreamStride, reinterpret_cast<void*>(7 * sizeof(float)));
+  glBindVertexArray(0);
+  return true;
+}
+
+void GlRenderer::Add(PrimitiveMesh mesh, const Material& material, Color color, GLuint texture, const Mat4* matrices,
+                     size_t count, int mode, const Camera& camera) {
+  Item item;
+  item.mesh = mesh;
+  item.material = &material;
+  item.color = color;
+  item.texture = texture;
+  item.firstMatrix = matrices_.size();
+  item.matrixCount = count;
+  item.mode = mode;
+  item.blended = mode != kGlLit && mode != kGlUnlit;
+  if (item.blended) {
+    // Ordered by the middle of the placements.
+    Vec3 centre(0);
+    for (size_t i = 0; i < count; ++i) centre += Vec3(matrices[i][3]);
+    item.depth = camera.WorldToScreenPoint(centre / static_cast<float>(count)).z;
+  }
+  matrices_.insert(matrices_.end(), matrices, matrices + count);
+  items_.push_back(item);
+}
+
+void GlRenderer::Collect(const Camera& camera) {
+  matrices_.clear();
+  items_.clear();
+  auto textureOf = [this](const Material& m) {
+    return m.texture.empty() ? textures_.White() : textures_.File(Assets::Path(m.texture));
+  };
+  for (MeshRenderer* r : Scene::FindAll<MeshRenderer>()) {
+    const Mat4& placement = r->transform().localToWorld();
+    for (size_t i = 0; i < r->materialCount(); ++i) {
+      const Material& m = r->DrawnMaterial(i);
+      Add(r->primitive(), m, GlMultiply(m.color, r->color), textureOf(m), &placement, 1, GlModeOf(m), camera);
+    }
+  }
+  for (SpriteRenderer* s : Scene::FindAll<SpriteRenderer>()) {
+    const Material& m = Material::Find(s->material);
+    GLuint texture = textures_.Sprite(s->sprite);
+    if (!texture) texture = textureOf(m);
+    const Mat4 placement = s->transform().localToWorld() * glm::scale(Mat4(1), Vec3(s->size, 1));
+    Add(PrimitiveMesh::Quad, m, GlMultiply(m.color, s->color), texture, &placement, 1, kGlSprite, camera);
+  }
+  for (const RenderQueue::Submission& sub : RenderQueue::Submissions()) {
+    const Material& m = sub.material;
+    Add(sub.mesh, m, m.color, textureOf(m), sub.matrices.data(), sub.matrices.size(), GlModeOf(m), camera);
+  }
+  // Opaque in the order found; blended from far to near.
+  std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    if (a.blended != b.blended) return !a.blended;
+    return a.blended && a.depth > b.depth;
+  });
+}
+
+void GlRenderer::DrawItem(const Item& item) {
+  const Material& m = *item.material;
+  GlShader& surface = surfaces_[GlProgramOf(item.mode)];
+  surface.Use();
+  surface.Set("uCutout", item.mode == kGlSprite ? 1 : 0);
+  surface.Set("uColor", item.color);
+  surface.Set("uTexScale", m.textureScale);
+  surface.Set("uTexOffset", m.mainTextureOffset());
+  if (item.mode == kGlClouds) {
+    surface.Set("uCloudsPosition", m.GetFloat("_cloudsPosition"));
+    surface.Set("uCloudsHeight", m.GetFloat("_cloudsHeight", 1));
+  }
+  glBindTexture(GL_TEXTURE_2D, item.texture);
+  if (item.blended) {
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  const GpuMesh& mesh = meshes_[static_cast<int>(item.mesh)];
+  glBindVertexArray(mesh.vao);
+  // The frame's placements went up in one buffer; each draw points into it.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t first = item.firstMatrix * sizeof(Mat4);
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                          reinterpret_cast<void*>(first + sizeof(Vec4) * i));
+  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(item.matrixCount));
+  ++stats_.drawCalls;
+  stats_.instances += static_cast<int>(item.matrixCount);
+}
+
+void GlRenderer::DrawParticles(const Camera& camera) {
+  stream_.clear();
+  const Vec3 right = camera.transform().right(), up = camera.transform().up();
+  const Vec2 corners[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+  for (ParticleSystem* ps : Scene::FindAll<ParticleSystem>()) {
+    for (const Particle& p : ps->particles()) {
+      float alpha = p.color.a;
+      if (ps->fadeOut && p.lifetime > 0) alpha *= std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f);
+      for (const Vec2& c : corners) {
+        const Vec3 v = p.position + (right * (c.x - 0.5f) + up * (c.y - 0.5f)) * p.size;
+        stream_.insert(stream_.end(), {v.x, v.y, v.z, p.color.r, p.color.g, p.color.b, alpha, c.x, c.y});
+      }
+      ++stats_.particles;
+    }
+  }
+  if (stream_.empty()) return;
+  particles_.Use();
+  particles_.Set("uViewProj", viewProj_);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(streamVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(float)), stream_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stream_.size() / 9));
+  ++stats_.drawCalls;
+}
+
+void GlRenderer::DrawScene(int width, int height) {
+  stats_ = {};
+  glViewport(0, 0, width, height);
+  const Camera* camera = Camera::Main();
+  haveCamera_ = camera != nullptr;
+  const Color sky = camera ? camera->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1};
+  glDepthMask(GL_TRUE);
+  glClearColor(sky.r, sky.g, sky.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!camera) {
+    RenderQueue::Clear();
+    return;
+  }
+  viewProj_ = camera->ProjectionMatrix() * camera->ViewMatrix();
+  cameraPosition_ = camera->transform().position();
+  Collect(*camera);
+
+  const RenderSettings& env = RenderSettings::Current();
+  const Vec3 toward = glm::length(env.lightDirection) > 0 ? glm::normalize(env.lightDirection) : Vec3(0, -1, 0);
+  for (GlShader& surface : surfaces_) {
+    surface.Use();
+    surface.Set("uViewProj", viewProj_);
+    surface.Set("uTexture", 0);
+    surface.Set("uLightDirection", toward);
+    surface.Set("uLightColor", Vec3(env.lightColor.r, env.lightColor.g, env.lightColor.b) * env.lightIntensity);
+    surface.Set("uAmbient", Vec3(env.ambientColor.r, env.ambientColor.g, env.ambientColor.b));
+    surface.Set("uCameraPosition", cameraPosition_);
+    surface.Set("uFog", env.fog ? 1 : 0);
+    surface.Set("uFogColor", Vec3(env.fogColor.r, env.fogColor.g, env.fogColor.b));
+    surface.Set("uFogRange", Vec2(env.fogStart, env.fogEnd));
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);  // a renderer's later material lies over its earlier one
+  glFrontFace(GL_CW);      // outward faces wind clockwise on screen in a left-handed world
+  glCullFace(GL_BACK);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  // One upload for the frame: replacing a buffer between draws makes a
+  // software renderer finish the draws queued so far.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(matrices_.size() * sizeof(Mat4)), matrices_.data(),
+               GL_STREAM_DRAW);
+  bool particlesDrawn = false;
+  for (const Item& item : items_) {
+    if (item.blended && !particlesDrawn) {
+      // Particles among the blended items would need sorting per particle; they go first.
+      DrawParticles(*camera);
+      particlesDrawn = true;
+    }
+    DrawItem(item);
+  }
+  if (!particlesDrawn) DrawParticles(*camera);
+  RenderQueue::Clear();
+
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::DrawDebugLines(float now) {
+  const auto& lines = Debug::RecordedLines();
+  if (haveCamera_ && !lines.empty()) {
+    stream_.clear();
+    for (const Debug::RecordedLine& l : lines)
+      for (const Vec3& p : {l.a, l.b})
+        stream_.insert(stream_.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a, 0, 0});
+    lines_.Use();
+    lines_.Set("uViewProj", viewProj_);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(float)), stream_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() * 2));
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    stats_.lines = static_cast<int>(lines.size());
+  }
+  Debug::Expire(now);
+}
+
+}  // namespace th

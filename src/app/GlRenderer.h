@@ -1,0 +1,86 @@
+#pragma once
+// The 3D pass of the desktop front end: what the main camera of the current
+// world sees, with the scene's light and fog. It draws, in this order, the
+// opaque mesh renderers and submissions, then everything blended (sprite
+// renderers, transparent and cloud materials, particles) from far to near,
+// then the debug lines when asked.
+#include <epoxy/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GlShader.h"
+#include "platform/Material.h"
+#include "platform/Math.h"
+#include "platform/Mesh.h"
+
+namespace th {
+
+class Camera;
+class GlTextures;
+
+class GlRenderer {
+ public:
+  struct Stats {
+    int drawCalls = 0;
+    int instances = 0;
+    int particles = 0;
+    int lines = 0;
+  };
+
+  // The surface programs, by what their fragments compute.
+  enum Program { kGlProgramLit, kGlProgramUnlit, kGlProgramClouds, kGlProgramCount };
+
+  explicit GlRenderer(GlTextures& textures) : textures_(textures) {}
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Needs a current OpenGL 3.3 context. False with the reason in `error`.
+  bool Init(std::string& error);
+  // Into the bound framebuffer of width x height pixels. Consumes this
+  // frame's Graphics submissions.
+  void DrawScene(int width, int height);
+  // The debug lines recorded so far, over the scene, then lets them expire at `now`.
+  void DrawDebugLines(float now);
+
+  const Stats& stats() const { return stats_; }
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+  };
+  struct Item {
+    PrimitiveMesh mesh = PrimitiveMesh::Box;
+    const Material* material = nullptr;
+    Color color;
+    GLuint texture = 0;
+    size_t firstMatrix = 0, matrixCount = 1;
+    int mode = 0;
+    bool blended = false;
+    float depth = 0;  // in front of the camera, for ordering blended items
+  };
+
+  void Collect(const Camera& camera);
+  void Add(PrimitiveMesh mesh, const Material& material, Color color, GLuint texture, const Mat4* matrices,
+           size_t count, int mode, const Camera& camera);
+  void DrawItem(const Item& item);
+  void DrawParticles(const Camera& camera);
+
+  GlTextures& textures_;
+  GlShader surfaces_[kGlProgramCount];
+  GlShader particles_, lines_;
+  GpuMesh meshes_[6];
+  GLuint instanceVbo_ = 0;
+  GLuint streamVao_ = 0, streamVbo_ = 0;  // particles and lines, rebuilt each frame
+  std::vector<Mat4> matrices_;
+  std::vector<Item> items_;
+  std::vector<float> stream_;
+  Mat4 viewProj_{1};
+  Vec3 cameraPosition_{0, 0, 0};
+  bool haveCamera_ = false;
+  Stats stats_;
+};
+
+}  // namespace th

@@ -1,0 +1,28 @@
+#pragma once
+// Vertices of the built-in meshes (sizes in Mesh.h). Every triangle is wound
+// so that the cross product of its first two edges, (b - a) x (c - a), points
+// out of the surface, along its vertex normals.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Mesh.h"
+
+namespace th {
+
+struct MeshVertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;  // three per triangle
+};
+
+namespace PrimitiveGeometry {
+MeshData Build(PrimitiveMesh mesh);
+}  // namespace PrimitiveGeometry
+
+}  // namespace th
