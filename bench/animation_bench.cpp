@@ -1,5 +1,6 @@
 // One frame of a climbing character: animator posing the humanoid rig with a
-// blend, then biped IK on both hands, the head aim and a hand poser.
+// blend, then biped IK on both hands, the head aim and a hand poser; and the
+// same with the character's kinematic ragdoll.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -16,6 +17,7 @@
 #include "platform/HandPoser.h"
 #include "platform/HumanoidRig.h"
 #include "platform/Log.h"
+#include "platform/Puppet.h"
 
 namespace th {
 namespace {
@@ -52,7 +54,7 @@ std::string AnimBenchController() {
 }
 
 struct AnimBenchScene {
-  explicit AnimBenchScene(int characters) {
+  AnimBenchScene(int characters, bool withPuppet) {
     dir = std::filesystem::temp_directory_path() / fmt::format("toehold-anim-bench-{}", ::getpid());
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "climber.json") << AnimBenchController();
@@ -79,6 +81,11 @@ struct AnimBenchScene {
       world.CreateObject("IndexProximal", &grip.transform()).transform().setLocalEulerAngles({0, 0, -40});
       world.CreateObject("ThumbProximal", &grip.transform()).transform().setLocalEulerAngles({10, 0, 0});
       rig.GetBone(HumanBone::RightHand)->gameObject().AddComponent<HandPoser>()->setPoseRoot(&grip.transform());
+      if (withPuppet) {
+        // Kinematic, as the climber is until it dies: its bodies follow the pose.
+        auto* puppet = world.CreateObject("puppet").AddComponent<Puppet>();
+        puppet->target = &hero;
+      }
       animators.push_back(anim);
     }
     world.Frame(1.0f / 60);  // load and bind outside the timing
@@ -97,7 +104,7 @@ struct AnimBenchScene {
 };
 
 void BM_AnimatedCharacterFrame(benchmark::State& state) {
-  AnimBenchScene scene(static_cast<int>(state.range(0)));
+  AnimBenchScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
   long frame = 0;
   for (auto _ : state) {
     // A transition every half second keeps blends in the measurement.
@@ -109,7 +116,14 @@ void BM_AnimatedCharacterFrame(benchmark::State& state) {
   state.counters["per_character"] = benchmark::Counter(
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AnimatedCharacterFrame)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+// Second argument: with a kinematic puppet (and the physics step it brings).
+BENCHMARK(BM_AnimatedCharacterFrame)
+    ->ArgNames({"characters", "puppet"})
+    ->Args({1, 0})
+    ->Args({20, 0})
+    ->Args({1, 1})
+    ->Args({20, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace th

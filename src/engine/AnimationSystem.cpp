@@ -10,6 +10,7 @@
 #include "platform/GameObject.h"
 #include "platform/HandPoser.h"
 #include "platform/HumanoidRig.h"
+#include "platform/Puppet.h"
 #include "platform/Transform.h"
 
 namespace th {
@@ -148,6 +149,7 @@ void AnimationSystem::RunIK() {
   for (Component* c : Live(Kind::BipedIK)) static_cast<BipedIK*>(c)->solver.Update();
   for (Component* c : Live(Kind::Aim)) static_cast<AimConstraint*>(c)->Solve();
   for (Component* c : Live(Kind::HandPoser)) static_cast<HandPoser*>(c)->Solve();
+  for (Component* c : Live(Kind::Puppet)) static_cast<Puppet*>(c)->Solve();
   CapturePost();
 }
 

@@ -3,7 +3,7 @@
 // fire their clip events (Animation stage); after every OnIKPass, the pose
 // modifiers run in a fixed order (IKSolve stage):
 //   animator limb goals, biped IK (with its post-solve callbacks), aim
-//   constraints, hand posers, puppets.
+//   constraints, hand posers, puppets (which read the final pose).
 // Bones those modifiers change are put back at the start of the next
 // Animation stage, unless something else changed them meanwhile, so IK
 // never piles up on bones that no clip animates.

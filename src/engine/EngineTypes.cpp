@@ -5,6 +5,7 @@
 #include "platform/BipedIK.h"
 #include "platform/HandPoser.h"
 #include "platform/HumanoidRig.h"
+#include "platform/Puppet.h"
 
 #include "platform/BoxCollider.h"
 #include "platform/CapsuleCollider.h"
@@ -38,6 +39,7 @@ void RegisterEngineTypes() {
   BipedIK::Register();
   HandPoser::Register();
   AimConstraint::Register();
+  Puppet::Register();
   Rigidbody::Register();
   Collider::Register();  // before the shapes, its kinds
   SphereCollider::Register();
