@@ -31,6 +31,10 @@ constexpr std::array<std::string_view, 7> kMaterialKeys = {"shader",       "colo
 struct MaterialCache {
   // Null entries remember names already reported as unusable.
   std::map<std::string, std::unique_ptr<Material>, std::less<>> byPath;
+  // Renderers look their materials up every frame: names already resolved
+  // under the current assets root skip building the path.
+  std::string root;
+  std::map<std::string, Material*, std::less<>> byName;
 };
 MaterialCache& MaterialCacheStorage() {
   static MaterialCache cache;
@@ -77,21 +81,32 @@ bool MaterialColour(const nlohmann::json& v, Color& out) {
 }
 
 Material* MaterialLoad(std::string_view name, bool quiet) {
+  MaterialCache& cache = MaterialCacheStorage();
+  if (cache.root != Assets::Root()) {
+    cache.root = Assets::Root();
+    cache.byName.clear();
+  }
+  if (auto it = cache.byName.find(name); it != cache.byName.end()) return it->second;
   std::string error;
   const std::string relative = MaterialLibrary::AssetPath(name, error);
   if (relative.empty()) {
-    if (!quiet) Log::Error("material \"{}\": {}", name, error);
+    if (quiet) return nullptr;
+    Log::Error("material \"{}\": {}", name, error);
+    cache.byName.emplace(std::string(name), nullptr);
     return nullptr;
   }
   const std::string path = Assets::Path(relative);
-  MaterialCache& cache = MaterialCacheStorage();
-  if (auto it = cache.byPath.find(path); it != cache.byPath.end()) return it->second.get();
+  if (auto it = cache.byPath.find(path); it != cache.byPath.end()) {
+    cache.byName.emplace(std::string(name), it->second.get());
+    return it->second.get();
+  }
 
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     if (quiet) return nullptr;  // not remembered: FindOrNull stays silent, a later Find reports it
     Log::Error("material \"{}\": no file {}", name, path);
     cache.byPath.emplace(path, nullptr);
+    cache.byName.emplace(std::string(name), nullptr);
     return nullptr;
   }
   nlohmann::json json;
@@ -104,6 +119,7 @@ Material* MaterialLoad(std::string_view name, bool quiet) {
   }
   Material* result = material.get();
   cache.byPath.emplace(path, std::move(material));
+  cache.byName.emplace(std::string(name), result);
   return result;
 }
 
@@ -233,7 +249,10 @@ bool Parse(const nlohmann::json& json, std::string_view source, Material& out, s
   return false;
 }
 
-void Clear() { MaterialCacheStorage().byPath.clear(); }
+void Clear() {
+  MaterialCacheStorage().byName.clear();
+  MaterialCacheStorage().byPath.clear();
+}
 
 }  // namespace MaterialLibrary
 }  // namespace th

@@ -118,6 +118,23 @@ TEST_F(MaterialAssetsTest, MissingAndUnsafeNames) {
   EXPECT_EQ(&Material::Find("../secrets"), &Material::Default());
   EXPECT_TRUE(log.ContainsError(".."));
   EXPECT_EQ(&Material::Find(""), &Material::Default());
+  // Renderers ask every frame: each bad name is reported once.
+  log.Clear();
+  Material::Find("nowhere");
+  Material::Find("../secrets");
+  EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(MaterialAssetsTest, ANewAssetsRootHasItsOwnMaterials) {
+  Write("wall", R"({"color": [1, 0, 0]})");
+  EXPECT_EQ(Material::Find("wall").color, (Color{1, 0, 0, 1}));
+  TestTempDir other;
+  std::filesystem::create_directories(other / "materials");
+  WriteWholeFile(other / "materials/wall.json", R"({"color": [0, 0, 1]})");
+  Assets::SetRoot(other.path().string());
+  EXPECT_EQ(Material::Find("wall").color, (Color{0, 0, 1, 1}));
+  Assets::SetRoot(tmp.path().string());
+  EXPECT_EQ(Material::Find("wall").color, (Color{1, 0, 0, 1}));
 }
 
 TEST_F(MaterialAssetsTest, PerRendererCopiesLeaveTheSharedMaterialAlone) {
