@@ -71,21 +71,35 @@ void RegisterGameTypes() {
   r.Register<testerasd>().Op("Test", &testerasd::Test);
 
   // Throwing
-  r.Register<ThrowerController>();
+  r.Register<ThrowerController>()
+      .Field("ThrowableItemPrefab", &ThrowerController::ThrowableItemPrefab)
+      .Field("ThrowableItemSpawnPosition", &ThrowerController::ThrowableItemSpawnPosition).Required()
+      .Field("rayLayerMask", &ThrowerController::rayLayerMask)
+      .Field("clickInterval", &ThrowerController::clickInterval)
+      .Field("z", &ThrowerController::z);
   r.Register<ThrowableItem>()
       .Field("IsEndPoint", &ThrowableItem::IsEndPoint)
+      .Field("itemType", &ThrowableItem::itemType)
+      .Field("Items", &ThrowableItem::Items)
       .Op("Fall", &ThrowableItem::Fall)
       .Op("Placed", &ThrowableItem::Placed)
-      .Op("ChangeItemRuntime", &ThrowableItem::ChangeItemRuntime);
+      .Op("PlacedCompleted", &ThrowableItem::PlacedCompleted)
+      .Op("ChangeItemRuntime", &ThrowableItem::ChangeItemRuntime)
+      .Op("ItemChanged_Editor", &ThrowableItem::ItemChanged_Editor);
   r.Register<ThrowableItemData>()
-      .Field("LeftHand", &ThrowableItemData::LeftHand)
-      .Field("RightHand", &ThrowableItemData::RightHand)
-      .Field("FarLeftHand", &ThrowableItemData::FarLeftHand)
-      .Field("FarRightHand", &ThrowableItemData::FarRightHand)
+      .Field("LeftHand", &ThrowableItemData::LeftHand).Required()
+      .Field("RightHand", &ThrowableItemData::RightHand).Required()
+      .Field("FarLeftHand", &ThrowableItemData::FarLeftHand).Required()
+      .Field("FarRightHand", &ThrowableItemData::FarRightHand).Required()
       .Field("OffsetX", &ThrowableItemData::OffsetX)
       .Field("OffsetY", &ThrowableItemData::OffsetY);
-  r.Register<ItemPrefabGetter>().Field("startLineMaterial", &ItemPrefabGetter::startLineMaterial);
-  r.Register<Block>().Field("blockType", &Block::blockType);
+  r.Register<ItemPrefabGetter>()
+      .Field("ItemPrefab", &ItemPrefabGetter::ItemPrefab).Required()
+      .Field("startLineMaterial", &ItemPrefabGetter::startLineMaterial);
+  r.Register<Block>()
+      .Field("blockType", &Block::blockType)
+      .Field("Blocks", &Block::Blocks)
+      .Op("BlockChanged", &Block::BlockChanged);
 
   // Climber and camera
   r.Register<Climber>()

@@ -1,12 +1,25 @@
 #pragma once
-// Placeholder: the class and the members other components call exist; its
-// behaviour comes with its own subsystem.
+// A block on the wall that shows one of its child models, picked by number.
+#include <vector>
+
 #include "platform/Component.h"
-#include "platform/GameObject.h"
 #include "platform/Ref.h"
+
+namespace TavloGames {
+void RegisterGameTypes();
+}
 
 class Block : public th::Component {
  public:
   static constexpr const char* kTypeName = "Block";
+
+  // 0 shows none; k shows entry k - 1 of Blocks.
   int blockType = 0;
+
+ private:
+  friend void TavloGames::RegisterGameTypes();
+  // Level editing only: nothing in play calls it.
+  void BlockChanged();
+
+  std::vector<th::ObjectRef> Blocks;
 };
