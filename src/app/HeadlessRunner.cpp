@@ -13,7 +13,10 @@
 #include "engine/LogSinks.h"
 #include "engine/ScriptedInput.h"
 #include "engine/World.h"
-#include "gameflow/Roster.h"
+#include "platform/Assets.h"
+#include "gameflow/Data.h"
+#include "ui/FixedFormat.h"
+#include "app/GameSession.h"
 #include "platform/GameObject.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -121,6 +124,9 @@ void HeadlessRunner::AddStandardLines() {
     for (GameObject* root : w.Roots()) hash.Object(*root);
     return fmt::format("{:016x}", hash.value());
   });
+  summary_.Add("result", [this](World&) { return session_ ? session_->result() : std::string("playing"); });
+  summary_.Add("level", [](World&) { return fmt::format("{}", TavloGames::Data::Level()); });
+  summary_.Add("gold", [](World&) { return TavloGames::FormatFixed(TavloGames::Data::Gold(), 0); });
   // The next draw after the run: shows the seed and how many draws were made.
   summary_.Add("next random", [](World&) { return fmt::format("{:.6f}", Random::Value()); });
   if (options_.reportMemory)
@@ -150,8 +156,10 @@ int HeadlessRunner::Run(std::ostream& out) {
   JsonSceneSource scenes(options_.assetsDir);
   if (!scenes.LoadBuildList()) return 1;
 
-  TavloGames::RegisterGameTypes();
   World world;
+  GameSession session(world, *dataDir);
+  session_ = &session;
+  Assets::SetRoot(options_.assetsDir.string());
   world.SetScreenSize(kHeadlessScreenWidth, kHeadlessScreenHeight);
   world.SetInputSource(&input);
   world.SetSceneSource(&scenes);
@@ -159,6 +167,7 @@ int HeadlessRunner::Run(std::ostream& out) {
   Log::Info("headless run: scene {}, {} frames, seed {}", options_.scene, options_.frames, options_.seed);
   if (!world.LoadSceneNow(options_.scene)) {
     input_ = nullptr;
+    session_ = nullptr;
     return 1;
   }
   for (long i = 0; i < options_.frames; ++i) world.Frame(kHeadlessFrameTime);
@@ -166,6 +175,7 @@ int HeadlessRunner::Run(std::ostream& out) {
   summary_.Print(world, out);
   out.flush();
   input_ = nullptr;
+  session_ = nullptr;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <iosfwd>
 
 #include "app/CommandLine.h"
+#include "app/GameSession.h"
 #include "app/RunSummary.h"
 
 namespace th {
@@ -28,6 +29,7 @@ class HeadlessRunner {
   RunOptions options_;
   RunSummary summary_;
   const ScriptedInput* input_ = nullptr;  // while Run runs
+  const GameSession* session_ = nullptr;  // while Run runs
 };
 
 }  // namespace th

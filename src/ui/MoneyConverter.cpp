@@ -25,8 +25,9 @@ MoneyConverter::MoneyConverter() {
 std::string MoneyConverter::GetMoneyString(double money) const { return NumberToTruncatedDigits(money); }
 
 std::string MoneyConverter::NumberToTruncatedDigits(double number) const {
-  // An endless amount would never drop below 1000; it is written as it is.
-  if (!std::isfinite(number)) return fmt::format("{}", number);
+  // Dividing an endless amount never brings it below 1000: fixed texts instead.
+  if (std::isnan(number)) return "NaN";
+  if (std::isinf(number)) return number > 0 ? "Infinity" : "-Infinity";
   size_t power = 0;
   while (number >= 1000) {
     number /= 1000;

@@ -3,6 +3,7 @@
 #include "gameflow/GameManager.h"
 #include "platform/Scene.h"
 #include "support/UiFixture.h"
+#include "ui/ShopPanel.h"
 #include "ui/UIEvent.h"
 #include "ui/UIHolder.h"
 #include "ui/UIManager.h"
@@ -90,6 +91,20 @@ TEST_F(PanelsTest, SkinButtonPausesAndOpensTheSkinPanel) {
   EXPECT_FLOAT_EQ(holder->SkinPanel->alpha, 1.0f);
   EXPECT_TRUE(holder->SkinPanel->interactable);
   EXPECT_EQ(starts, 0);
+}
+
+TEST_F(PanelsTest, SkinPanelOpensTheShopAtTheStartAndTheEndOfItsFade) {
+  Build();
+  th::GameObject& skin = holder->SkinPanel->gameObject();
+  auto* shop = skin.AddComponent<ShopPanel>();
+  shop->selectButton = &MakeButton("Select", skin, {540, 300});
+  Frames(31);
+  TapAndFrame(kSkinAt);
+  // Open hides the action buttons: show one and see it hidden again at the end.
+  EXPECT_FALSE(shop->selectButton->gameObject().activeSelf());
+  shop->selectButton->gameObject().SetActive(true);
+  Frames(31);
+  EXPECT_FALSE(shop->selectButton->gameObject().activeSelf());
 }
 
 TEST_F(PanelsTest, EndShowsThePairOfTheResult) {

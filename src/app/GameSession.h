@@ -1,0 +1,42 @@
+#pragma once
+// What every front end sets up around a world before the game runs in it:
+// the game's component types, the UI pass, the feedback services, and a watch
+// on how the current level ended.
+#include <filesystem>
+#include <string>
+
+#include "engine/DesktopAnalytics.h"
+#include "engine/DesktopHaptics.h"
+#include "engine/DesktopSocial.h"
+#include "engine/UISystem.h"
+
+namespace th {
+
+class World;
+
+class GameSession {
+ public:
+  // Call before any scene of the game is loaded into `world`.
+  GameSession(World& world, const std::filesystem::path& dataDir);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // "won", "lost" or "playing", for the level scene loaded now.
+  const std::string& result() const { return result_; }
+  const DesktopHaptics& haptics() const { return haptics_; }
+
+ private:
+  void Watch();
+
+  World& world_;
+  UISystem ui_;
+  DesktopHaptics haptics_;
+  DesktopAnalytics analytics_;
+  DesktopSocial social_;
+  int hookId_ = 0;
+  const void* watchedEvent_ = nullptr;
+  std::string result_ = "playing";
+};
+
+}  // namespace th
