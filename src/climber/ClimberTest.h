@@ -1,6 +1,7 @@
 #pragma once
-// Placeholder: the class and the members other components call exist; its
-// behaviour comes with its own subsystem.
+// Stand-alone rig check: pins both hands to two targets every frame. The
+// game does not use it.
+#include "platform/BipedIK.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
@@ -10,7 +11,10 @@ namespace TavloGames {
 class ClimberTest : public th::Component {
  public:
   static constexpr const char* kTypeName = "ClimberTest";
+  th::Ref<th::BipedIK> ik;
   th::ObjectRef leftHandTarget, rightHandTarget;
+
+  void OnLateFrame() override;
 };
 
 }  // namespace TavloGames
