@@ -49,7 +49,7 @@ class ClimberPrefabTest : public GameFixture {
       {"id": "thrower", "prefab": "prefabs/thrower.json"},
       {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 2, -10]},
        "components": [{"type": "Camera"}, {"type": "CameraFollower"}]},
-      {"id": "climber", "prefab": "prefabs/climber.json", "transform": {"position": [0, 0, -0.22]})" +
+      {"id": "climber", "prefab": "prefabs/climber.json", "transform": {"position": [0, 1.45, -0.22]})" +
                                                         overrides + R"(},
       {"id": "end", "prefab": "prefabs/endpoint.json", "transform": {"position": [0, 6, 0]}}
     ]})");
