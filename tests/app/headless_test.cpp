@@ -1,11 +1,7 @@
 // Runs the real toehold binary headless and checks its exit codes and output.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -13,8 +9,8 @@
 #include <vector>
 
 #include "engine/TestTempDir.h"
+#include "support/ProcessRun.h"
 
-extern char** environ;
 
 namespace th {
 namespace {
@@ -23,10 +19,7 @@ using test::ReadWholeFile;
 using test::TestTempDir;
 using test::WriteWholeFile;
 
-struct HeadlessResult {
-  int exitCode = -1;
-  std::string out, err;
-};
+using HeadlessResult = test::ProcessResult;
 
 // A build of two scenes and a broken third: scene 0 holds three objects,
 // scene 1 one, scene 2 names a component type nobody registered.
@@ -66,53 +59,11 @@ HeadlessResult HeadlessRun(const TestTempDir& tmp, std::vector<std::string> args
   args.insert(args.begin(), TOEHOLD_BINARY);
 
   // No display either, so a run without --headless stays off screen.
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view var(*e);
-    if (var.rfind("XDG_DATA_HOME=", 0) != 0 && var.rfind("DISPLAY=", 0) != 0 && var.rfind("WAYLAND_DISPLAY=", 0) != 0)
-      env.emplace_back(*e);
-  }
-  env.push_back("XDG_DATA_HOME=" + (tmp / "xdg").string());
-
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const std::string outPath = (tmp / "stdout.txt").string(), errPath = (tmp / "stderr.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  HeadlessResult result;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return result;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadWholeFile(outPath);
-  result.err = ReadWholeFile(errPath);
-  return result;
+  return test::RunProcess(tmp.path(), args, {"XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"},
+                          {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
 }
 
-// The value of the "name: value" line, or "<none>".
-std::string HeadlessLine(const std::string& out, const std::string& name) {
-  const std::string key = name + ": ";
-  for (size_t at = 0; at < out.size();) {
-    const size_t end = out.find('\n', at);
-    const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return "<none>";
-}
+std::string HeadlessLine(const std::string& out, const std::string& name) { return test::SummaryLine(out, name); }
 
 struct HeadlessLengthCase {
   const char* name;

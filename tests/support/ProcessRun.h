@@ -1,0 +1,24 @@
+#pragma once
+// Runs a program to its end with its output captured, for tests of the real
+// toehold binary.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace th::test {
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when it did not exit normally or could not start
+  std::string out, err;
+};
+
+// Runs args[0] with args; stdout and stderr go through files in `dir`. The
+// environment is this process's, less every variable named in `unset`, plus
+// `extra` ("NAME=value" entries).
+ProcessResult RunProcess(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                         const std::vector<std::string>& unset, const std::vector<std::string>& extra = {});
+
+// The value of a summary's "name: value" line, or "<none>".
+std::string SummaryLine(const std::string& out, const std::string& name);
+
+}  // namespace th::test
