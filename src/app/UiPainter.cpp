@@ -9,9 +9,12 @@
 
 #include "app/GlTextures.h"
 #include "engine/UISystem.h"
+#include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
+#include "platform/OffscreenIndicator.h"
+#include "platform/Scene.h"
 #include "platform/Sprites.h"
 #include "platform/Text.h"
 #include "platform/Transform.h"
@@ -75,6 +78,7 @@ bool UiPainter::LoadFonts(std::string& error) {
 }
 
 void UiPainter::Draw(ImDrawList& list, int width, int height, float pointsPerPixel) {
+  DrawIndicators(list, width, height, pointsPerPixel);
   UISystem* ui = UISystem::Current();
   if (!ui) return;
   const float canvasScale = UI::CanvasScale(width, height);
@@ -104,6 +108,45 @@ void UiPainter::Draw(ImDrawList& list, int width, int height, float pointsPerPix
     }
     if (const Text* text = e.object->GetComponent<Text>(); text && text->enabled())
       DrawText(list, *text, e.rect, alpha, canvasScale * UiInheritedScale(*e.object), height, pointsPerPixel);
+  }
+}
+
+void UiPainter::DrawIndicators(ImDrawList& list, int width, int height, float pointsPerPixel) {
+  const std::vector<OffscreenIndicator*> indicators = Scene::FindAll<OffscreenIndicator>();
+  if (indicators.empty()) return;
+  const Camera* camera = Camera::Main();
+  if (!camera) return;
+  ImFont* font = regular_ ? regular_ : ImGui::GetFont();
+  const float scale = UI::CanvasScale(width, height);
+  auto toImGui = [&](Vec2 p) {
+    return ImVec2(p.x * pointsPerPixel, (static_cast<float>(height) - p.y) * pointsPerPixel);
+  };
+  for (const OffscreenIndicator* indicator : indicators) {
+    const OffscreenPlacement at = indicator->Placement(*camera);
+    if (!at.shown) continue;
+    const ImU32 colour = UiColour(indicator->color, 1);
+    if (at.offScreen) {
+      // A disc with an arrow on its rim pointing at the object.
+      const float radius = 0.5f * indicator->markerSize * scale;
+      const Vec2 side(-at.direction.y, at.direction.x);
+      const Vec2 tip = at.position + at.direction * (radius * 1.5f);
+      const Vec2 left = at.position + at.direction * (radius * 0.6f) + side * (radius * 0.7f);
+      const Vec2 right = at.position + at.direction * (radius * 0.6f) - side * (radius * 0.7f);
+      list.AddCircleFilled(toImGui(at.position), radius * pointsPerPixel, colour, 24);
+      list.AddTriangleFilled(toImGui(tip), toImGui(left), toImGui(right), colour);
+      const float bang = radius * 1.3f * pointsPerPixel;
+      const ImVec2 extent = font->CalcTextSizeA(bang, FLT_MAX, 0, "!");
+      const ImVec2 centre = toImGui(at.position);
+      list.AddText(font, bang, ImVec2(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f),
+                   IM_COL32(255, 255, 255, 255), "!");
+    }
+    if (at.showText) {
+      const float size = 40 * scale * pointsPerPixel;
+      const char* text = indicator->descriptionText.c_str();
+      const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text);
+      const ImVec2 centre = toImGui(at.textPosition);
+      list.AddText(font, size, ImVec2(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f), colour, text);
+    }
   }
 }
 

@@ -4,6 +4,9 @@
 // rectangles, circles or image files, and labels in DejaVu Sans, each faded
 // by its canvas groups. Text sizes follow the canvas scale, so the UI keeps
 // its proportions at any window size.
+//
+// Off-screen indicators are drawn first, under the panels: a disc with an
+// arrow at the screen edge toward each marked object, and its description.
 #include <string>
 
 struct ImDrawList;
@@ -31,6 +34,7 @@ class UiPainter {
   void Draw(ImDrawList& list, int width, int height, float pointsPerPixel);
 
  private:
+  void DrawIndicators(ImDrawList& list, int width, int height, float pointsPerPixel);
   void DrawText(ImDrawList& list, const Text& text, const UIRect& rect, float alpha, float scale, int height,
                 float pointsPerPixel);
 

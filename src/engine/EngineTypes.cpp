@@ -20,6 +20,7 @@
 #include "platform/CanvasGroup.h"
 #include "platform/Image.h"
 #include "platform/MeshRenderer.h"
+#include "platform/OffscreenIndicator.h"
 #include "platform/ParticleSystem.h"
 #include "platform/RectTransform.h"
 #include "platform/RenderSettings.h"
@@ -58,6 +59,7 @@ void RegisterEngineTypes() {
   MeshRenderer::Register();
   ParticleSystem::Register();
   RenderSettings::Register();
+  OffscreenIndicator::Register();
 }
 
 }  // namespace th

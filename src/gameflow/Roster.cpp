@@ -184,10 +184,30 @@ void RegisterGameTypes() {
   r.Register<SpiderController>().Op("Triggered", &SpiderController::Triggered).Op("Kill", &SpiderController::Kill);
   r.Register<Enemy>().Op("Die", &Enemy::Die).Op("AddTorque", &Enemy::AddTorque);
   r.Register<CharacterDropper>();
-  r.Register<StoneProjectile>().Op("Send", &StoneProjectile::Send).Op("Torque", &StoneProjectile::Torque);
-  r.Register<ProjectileTrigger>();
-  r.Register<CollisionGetter>();
-  r.Register<Conveyor>();
+  r.Register<StoneProjectile>()
+      .EnumField("SelectedObject", &StoneProjectile::SelectedObject, {"Bag", "Log", "Mace", "Dumbell"})
+      .Field("Objects", &StoneProjectile::Objects).Required()
+      .Field("minDrag", &StoneProjectile::minDrag)
+      .Field("maxDrag", &StoneProjectile::maxDrag)
+      .EnumField("projectileDifficulty", &StoneProjectile::projectileDifficulty,
+                 {"Easy1", "Easy2", "Normal1", "Normal2", "Hard1"}).Required()
+      .Op("Send", &StoneProjectile::Send)
+      .Op("HittedToPlayer", &StoneProjectile::HittedToPlayer)
+      .Op("Torque", &StoneProjectile::Torque);
+  r.Register<ProjectileTrigger>().Field("Triggered", &ProjectileTrigger::Triggered);
+  r.Register<CollisionGetter>()
+      .Field("sendCollisionEvent", &CollisionGetter::sendCollisionEvent)
+      .Field("sendTriggerEvent", &CollisionGetter::sendTriggerEvent);
+  r.Register<Conveyor>()
+      .Field("SlideTransform", &Conveyor::SlideTransform).Required()
+      .Field("goUp", &Conveyor::goUp)
+      .EnumField("Difficulty", &Conveyor::Difficulty, {"Easy", "Normal", "Hard"})
+      .Field("speeds", &Conveyor::speeds)
+      .Field("itemSpeeds", &Conveyor::itemSpeeds)
+      .Field("particleSimulationSpeed", &Conveyor::particleSimulationSpeed).Required()
+      .Field("y", &Conveyor::y)
+      .Field("ParticleUp", &Conveyor::ParticleUp).Required()
+      .Field("ParticleDown", &Conveyor::ParticleDown).Required();
 
   // UI and economy
   r.Register<UIManager>()
