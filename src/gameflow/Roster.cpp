@@ -36,6 +36,7 @@
 #include "throwing/ThrowableItem.h"
 #include "throwing/ThrowableItemData.h"
 #include "throwing/ThrowerController.h"
+#include "ui/FingerTutorial.h"
 #include "ui/GoldAdder.h"
 #include "ui/GoldCounter.h"
 #include "ui/HapticUI.h"
@@ -180,9 +181,33 @@ void RegisterGameTypes() {
       .Op("PlayerDead", &CameraFollower::PlayerDead);
 
   // Hazards
-  r.Register<Spider>().Field("itemPlaceTransform", &Spider::itemPlaceTransform).Op("EnableRigid", &Spider::EnableRigid);
+  r.Register<Spider>()
+      .Field("IsSnake", &Spider::IsSnake)
+      .Field("IsJustMoveSnake", &Spider::IsJustMoveSnake)
+      .Field("speed", &Spider::speed)
+      .Field("itemPlaceTransform", &Spider::itemPlaceTransform).Required()
+      .Op("Stop", &Spider::Stop)
+      .Op("EnableRigid", &Spider::EnableRigid)
+      .Op("Checker", &Spider::StartChecker);
   r.Register<SpiderController>().Op("Triggered", &SpiderController::Triggered).Op("Kill", &SpiderController::Kill);
-  r.Register<Enemy>().Op("Die", &Enemy::Die).Op("AddTorque", &Enemy::AddTorque);
+  r.Register<Enemy>()
+      .Field("left", &Enemy::left)
+      .Field("puppet", &Enemy::puppet).Required()
+      .Field("LeftStick", &Enemy::LeftStick).Required()
+      .Field("RightStick", &Enemy::RightStick).Required()
+      .Field("LeftBlock", &Enemy::LeftBlock).Required()
+      .Field("RightBlock", &Enemy::RightBlock).Required()
+      .Field("m_RigidBody", &Enemy::m_RigidBody).Required()
+      .Field("HeadTransform", &Enemy::HeadTransform)
+      .Field("rightScanner", &Enemy::rightScanner).Required()
+      .Field("leftScanner", &Enemy::leftScanner).Required()
+      .Field("offObjects", &Enemy::offObjects)
+      .Field("Force", &Enemy::Force)
+      .Op("Kill", &Enemy::Kill)
+      .Op("Die", &Enemy::Die)
+      .Op("OffRagdoll", &Enemy::OffRagdoll)
+      .Op("OnRagdoll", &Enemy::OnRagdoll)
+      .Op("AddTorque", &Enemy::AddTorque);
   r.Register<CharacterDropper>();
   r.Register<StoneProjectile>()
       .EnumField("SelectedObject", &StoneProjectile::SelectedObject, {"Bag", "Log", "Mace", "Dumbell"})
@@ -253,6 +278,11 @@ void RegisterGameTypes() {
       .Field("imgOn", &HapticUI::imgOn)
       .Field("imgOff", &HapticUI::imgOff)
       .Op("Click", &HapticUI::Click);
+  r.Register<FingerTutorial>()
+      .Field("useTut2", &FingerTutorial::useTut2)
+      .Field("enemy", &FingerTutorial::enemy)
+      .Field("useTut3", &FingerTutorial::useTut3)
+      .Field("spider", &FingerTutorial::spider);
 
   // Props
   r.Register<SomePool>();

@@ -1,13 +1,30 @@
 #pragma once
-// Placeholder: the class and the members other components call exist; its
-// behaviour comes with its own subsystem.
+// A spider group: the parent of a set of spiders. Level data starts them all
+// at once (`Triggered`); when one reaches the hand it calls `Kill`, which
+// kills the climber and stops every spider of this group only.
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 
+class Spider;
+namespace TavloGames {
+void RegisterGameTypes();
+}
+
 class SpiderController : public th::Component {
  public:
   static constexpr const char* kTypeName = "SpiderController";
-  void Triggered() {}
-  void Kill() {}
+
+  // Every spider of the group crawls toward the climber's current hand.
+  void Triggered();
+  // Kills the climber, then stops every spider of the group.
+  void Kill();
+
+ private:
+  friend void TavloGames::RegisterGameTypes();
+  friend class SpiderControllerTestAccess;
+  // The spiders on this object and below it, depth first, active objects only.
+  std::vector<Spider*> spider() const;
 };
