@@ -18,7 +18,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   RunOptions o;
   o.assetsDir = TOEHOLD_ASSETS_DIR;
   double seconds = 0;
-  std::string script, dataDir, logFile, screenshot, assetsDir = o.assetsDir.string();
+  std::string script, dataDir, logFile, screenshot, frameReport, assetsDir = o.assetsDir.string();
 
   app.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame time");
   app.add_option("--scene", o.scene, "Build index of the scene to load first")->capture_default_str();
@@ -39,6 +39,8 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   app.add_option("--screenshot", screenshot, "Desktop: write the last of the frames as this PNG");
   // For the memory benchmark: prints the peak resident size at the end.
   app.add_flag("--report-memory", o.reportMemory)->group("");
+  // For the frame-time benchmark: the desktop run's own measurements.
+  app.add_option("--frame-report", frameReport)->group("");
 
   try {
     app.parse(argc, argv);
@@ -56,6 +58,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   }
   o.lengthGiven = *frames || *secs;
   o.screenshot = screenshot;
+  o.frameReport = frameReport;
   o.script = script;
   o.dataDir = dataDir;
   o.logFile = logFile;

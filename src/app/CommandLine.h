@@ -18,6 +18,7 @@ struct RunOptions {
   std::filesystem::path assetsDir;
   bool reportMemory = false;
   std::filesystem::path screenshot;  // desktop: the last frame as a PNG
+  std::filesystem::path frameReport;  // desktop: frame times and memory as JSON
   bool lengthGiven = false;          // --frames or --seconds was given
 };
 

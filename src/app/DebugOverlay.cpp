@@ -43,8 +43,8 @@ void DebugOverlay::Draw(World& world, const DrawStats& stats) {
   std::array<float, kHistory> ordered{};
   for (size_t i = 0; i < count_; ++i) ordered[i] = frameMs_[(next_ + kHistory - count_ + i) % kHistory];
   ImGui::PlotLines("##frames", ordered.data(), static_cast<int>(count_), 0, nullptr, 0.0f, 33.3f, ImVec2(260, 40));
-  ImGui::Text("draws %d  instances %d  particles %d  lines %d", stats.drawCalls, stats.instances, stats.particles,
-              stats.lines);
+  ImGui::Text("draws %d  instances %d (culled %d)  particles %d  lines %d", stats.drawCalls, stats.instances,
+              stats.culled, stats.particles, stats.lines);
 
   const int scene = world.ActiveSceneIndex();
   const std::string path = sources_.scenes ? sources_.scenes->ScenePath(scene) : std::string();

@@ -20,7 +20,7 @@ class DebugOverlay {
     const JsonSceneSource* scenes = nullptr;
   };
   struct DrawStats {
-    int drawCalls = 0, instances = 0, particles = 0, lines = 0;
+    int drawCalls = 0, instances = 0, culled = 0, particles = 0, lines = 0;
   };
 
   explicit DebugOverlay(Sources sources) : sources_(sources) {}

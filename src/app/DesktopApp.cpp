@@ -16,32 +16,25 @@
 #include <vector>
 
 #include "app/DebugOverlay.h"
+#include "app/FrameReport.h"
+#include "app/GameSession.h"
 #include "app/GlRenderer.h"
 #include "app/GlTextures.h"
-#include "app/RecentAnalytics.h"
 #include "app/Screenshot.h"
 #include "app/SdlInput.h"
 #include "app/UiPainter.h"
 #include "engine/DataDirectory.h"
 #include "engine/DebugLines.h"
-#include "engine/DesktopAnalytics.h"
-#include "engine/DesktopHaptics.h"
-#include "engine/DesktopSocial.h"
 #include "engine/JsonFileStore.h"
 #include "engine/JsonSceneSource.h"
 #include "engine/LogSinks.h"
 #include "engine/RenderQueue.h"
 #include "engine/ScriptedInput.h"
-#include "engine/UISystem.h"
 #include "engine/World.h"
-#include "gameflow/Roster.h"
-#include "platform/Analytics.h"
 #include "platform/Assets.h"
-#include "platform/Haptics.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
-#include "platform/Social.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
@@ -100,19 +93,6 @@ class DesktopScaledScript : public InputSource {
   Vec2 scale_{0.5f, 0.5f};
 };
 
-// Installs a process-wide backend for the length of a run.
-template <class Backend, Backend* (*Set)(Backend*)>
-class DesktopBackendScope {
- public:
-  explicit DesktopBackendScope(Backend* backend) : previous_(Set(backend)) {}
-  ~DesktopBackendScope() { Set(previous_); }
-  DesktopBackendScope(const DesktopBackendScope&) = delete;
-  DesktopBackendScope& operator=(const DesktopBackendScope&) = delete;
-
- private:
-  Backend* previous_;
-};
-
 class DesktopStoreScope {
  public:
   explicit DesktopStoreScope(KeyValueStore& store) { SetStore(&store); }
@@ -165,7 +145,7 @@ struct DesktopApp::Session {
     if (sdlStarted) SDL_Quit();
   }
 
-  bool Open(bool capture, std::string& error) {
+  bool Open(bool fixedSteps, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       error = std::string("SDL cannot start its video: ") + SDL_GetError();
       return false;
@@ -196,8 +176,8 @@ struct DesktopApp::Session {
       return false;
     }
     SDL_GL_MakeCurrent(window, context);
-    // Captures run as fast as they can; play follows the display.
-    if (capture || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    // Fixed steps run as fast as they can; play follows the display.
+    if (fixedSteps || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -214,6 +194,12 @@ struct DesktopApp::Session {
     if (!painter->LoadFonts(fontError)) Log::Error("desktop: {}", fontError);
     ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL3_Init("#version 330 core");
+    // The atlas goes up to the GPU now; its CPU copies are not needed after.
+    if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+      error = "the UI's OpenGL objects cannot be made";
+      return false;
+    }
+    io.Fonts->ClearTexData();
 
     renderer = std::make_unique<GlRenderer>(*textures);
     if (!renderer->Init(error)) return false;
@@ -234,6 +220,9 @@ DesktopApp::~DesktopApp() = default;
 
 std::optional<int> DesktopApp::Run() {
   const bool capture = !options_.screenshot.empty();
+  // Screenshots and measured runs step 1/60 s at a time, as fast as they can,
+  // and never pause, so they repeat and time the work alone.
+  const bool fixedSteps = capture || !options_.frameReport.empty();
   std::string why;
   if (!DesktopHasDisplay(why)) {
     std::cerr << "toehold: " << why << "\n";
@@ -244,7 +233,7 @@ std::optional<int> DesktopApp::Run() {
     return std::nullopt;
   }
   session_ = std::make_unique<Session>();
-  if (!session_->Open(capture, why)) {
+  if (!session_->Open(fixedSteps, why)) {
     std::cerr << "toehold: " << why << "\n";
     session_.reset();
     if (capture) return 1;
@@ -254,7 +243,7 @@ std::optional<int> DesktopApp::Run() {
 
   DesktopLogSinks logs;
   if (!options_.logFile.empty() && !logs.AddFile(options_.logFile)) return 1;
-  const bool repeatable = capture || !options_.script.empty();
+  const bool repeatable = fixedSteps || !options_.script.empty();
   Random::Seed(repeatable ? options_.seed
                           : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   Assets::SetRoot(options_.assetsDir.string());
@@ -263,11 +252,6 @@ std::optional<int> DesktopApp::Run() {
   if (!dataDir) return 1;
   JsonFileStore store(*dataDir);
   DesktopStoreScope storeScope(store);
-  DesktopHaptics haptics;
-  DesktopBackendScope<HapticsBackend, &Haptics::SetBackend> hapticsScope(&haptics);
-  DesktopAnalytics analyticsFile(*dataDir / DesktopAnalytics::kFileName);
-  RecentAnalytics analytics(analyticsFile);
-  DesktopBackendScope<AnalyticsBackend, &Analytics::SetBackend> analyticsScope(&analytics);
 
   ScriptedInput script(kDesktopScriptWidth, kDesktopScriptHeight);
   DesktopScaledScript scaledScript(script);
@@ -282,8 +266,8 @@ std::optional<int> DesktopApp::Run() {
   JsonSceneSource scenes(options_.assetsDir);
   if (!scenes.LoadBuildList()) return 1;
 
-  DebugOverlay overlay({&haptics, &analytics, &scenes});
   bool captureNow = false, captureFailed = false;
+  FrameReport report;
   int width = 0, height = 0;
   auto resize = [&](World& world) {
     s.DrawableSize(width, height);
@@ -292,17 +276,17 @@ std::optional<int> DesktopApp::Run() {
     scaledScript.SetScreen(width, height);
   };
 
-  TavloGames::RegisterGameTypes();
   RenderQueue::SetCapturing(true);
   int exitCode = 0;
   {
     World world;
-    DesktopSocial social(world);
-    DesktopBackendScope<SocialBackend, &Social::SetBackend> socialScope(&social);
-    UISystem ui(world);
+    GameSession game(world, *dataDir);
+    DebugOverlay overlay({&game.haptics(), &game.analytics(), &scenes});
     world.SetSceneSource(&scenes);
     world.SetInputSource(options_.script.empty() ? static_cast<InputSource*>(&sdlInput) : &scaledScript);
     resize(world);
+    const GLubyte* rendererName = glGetString(GL_RENDERER);
+    report.SetRenderer(rendererName ? reinterpret_cast<const char*>(rendererName) : "", width, height);
 
     world.AddStageHook(FrameStage::Render, [&](float) {
       ImGui_ImplOpenGL3_NewFrame();
@@ -310,9 +294,10 @@ std::optional<int> DesktopApp::Run() {
       ImGui::NewFrame();
       s.renderer->DrawScene(width, height);
       if (overlay.visible()) s.renderer->DrawDebugLines(world.time().unscaledSinceStart);
-      s.painter->Draw(*ImGui::GetBackgroundDrawList(), width, height, 1.0f / s.PixelsPerPoint());
+      s.painter->Draw(*ImGui::GetBackgroundDrawList(), width, height, 1.0f / s.PixelsPerPoint(),
+                      world.time().unscaledDelta);
       const GlRenderer::Stats& st = s.renderer->stats();
-      overlay.Draw(world, {st.drawCalls, st.instances, st.particles, st.lines});
+      overlay.Draw(world, {st.drawCalls, st.instances, st.culled, st.particles, st.lines});
       ImGui::Render();
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       if (captureNow) {
@@ -323,13 +308,14 @@ std::optional<int> DesktopApp::Run() {
         }
       }
       SDL_GL_SwapWindow(s.window);
+      report.FrameShown(world.ActiveSceneIndex());
     });
 
     Log::Info("desktop run: scene {}, window {} x {}", options_.scene, width, height);
     if (!world.LoadSceneNow(options_.scene)) {
       exitCode = 1;
     } else {
-      const long frameLimit = capture ? std::max(options_.frames, 1L) : options_.lengthGiven ? options_.frames : -1;
+      const long frameLimit = fixedSteps ? std::max(options_.frames, 1L) : options_.lengthGiven ? options_.frames : -1;
       bool running = frameLimit != 0, minimised = false, unfocused = false, fullscreen = false;
       long frames = 0;
       double last = DesktopNow();
@@ -376,7 +362,7 @@ std::optional<int> DesktopApp::Run() {
           sdlInput.HandleEvent(e, overlayHasMouse);
         }
         if (!running) break;
-        if ((minimised || unfocused) && !capture) {
+        if ((minimised || unfocused) && !fixedSteps) {
           SDL_WaitEventTimeout(nullptr, 100);
           last = DesktopNow();  // the wait is not game time
           continue;
@@ -386,18 +372,24 @@ std::optional<int> DesktopApp::Run() {
         last = start;
         overlay.RecordFrame(measured);
         captureNow = capture && frames + 1 == frameLimit;
-        world.Frame(capture ? kDesktopCaptureFrame : std::clamp(measured, 0.0f, kDesktopLongestFrame));
+        world.Frame(fixedSteps ? kDesktopCaptureFrame : std::clamp(measured, 0.0f, kDesktopLongestFrame));
         ++frames;
+        if (!captureNow) report.FrameWorked(DesktopNow() - start);  // writing the PNG is no game frame
         if (frameLimit > 0 && frames >= frameLimit) running = false;
         // Without a target the display's usual 60 Hz, so a driver without vsync does not spin.
         const int target = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : kDesktopDefaultRate;
-        if (!capture) {
+        if (!fixedSteps) {
           const double due = start + 1.0 / target;
           const double wait = due - DesktopNow();
           if (wait > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
       }
       if (captureFailed) exitCode = 1;
+      std::string error;
+      if (!options_.frameReport.empty() && !report.Write(options_.frameReport, error)) {
+        Log::Error(error);
+        exitCode = 1;
+      }
     }
     world.SetInputSource(nullptr);
   }

@@ -10,7 +10,8 @@
 //
 // With --screenshot, frames are a fixed 1/60 s, the random source uses
 // --seed and the window never pauses, so the picture after N frames is the
-// same on every run; the last frame is written as a PNG.
+// same on every run; the last frame is written as a PNG. --frame-report runs
+// the same way and writes what the run measured (FrameReport).
 #include <memory>
 #include <optional>
 

@@ -16,7 +16,7 @@ GameSession::GameSession(World& world, const std::filesystem::path& dataDir)
       social_(world) {
   TavloGames::RegisterGameTypes();
   Haptics::SetBackend(&haptics_);
-  Analytics::SetBackend(&analytics_);
+  Analytics::SetBackend(&recent_);
   Social::SetBackend(&social_);
   hookId_ = world_.AddStageHook(FrameStage::Render, [this](float) { Watch(); });
 }

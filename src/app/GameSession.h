@@ -1,10 +1,12 @@
 #pragma once
 // What every front end sets up around a world before the game runs in it:
 // the game's component types, the UI pass, the feedback services, and a watch
-// on how the current level ended.
+// on how the current level ended. The headless runner and the desktop game
+// both run through one, so they set the game up the same way.
 #include <filesystem>
 #include <string>
 
+#include "app/RecentAnalytics.h"
 #include "engine/DesktopAnalytics.h"
 #include "engine/DesktopHaptics.h"
 #include "engine/DesktopSocial.h"
@@ -25,6 +27,8 @@ class GameSession {
   // "won", "lost" or "playing", for the level scene loaded now.
   const std::string& result() const { return result_; }
   const DesktopHaptics& haptics() const { return haptics_; }
+  // The analytics events as they go out, the last few kept for the F1 overlay.
+  const RecentAnalytics& analytics() const { return recent_; }
 
  private:
   void Watch();
@@ -33,6 +37,7 @@ class GameSession {
   UISystem ui_;
   DesktopHaptics haptics_;
   DesktopAnalytics analytics_;
+  RecentAnalytics recent_{analytics_};
   DesktopSocial social_;
   int hookId_ = 0;
   const void* watchedEvent_ = nullptr;

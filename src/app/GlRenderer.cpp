@@ -1,6 +1,7 @@
 #include "app/GlRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -27,6 +28,7 @@ enum GlSurfaceMode { kGlLit = 0, kGlUnlit = 1, kGlTransparent = 2, kGlClouds = 3
 int GlProgramOf(int mode) {
   if (mode == kGlLit) return GlRenderer::kGlProgramLit;
   if (mode == kGlClouds) return GlRenderer::kGlProgramClouds;
+  if (mode == kGlSprite) return GlRenderer::kGlProgramSprite;
   return GlRenderer::kGlProgramUnlit;
 }
 
@@ -45,15 +47,19 @@ out vec2 vMeshUv;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  // The inverse transpose of a rotation and scale, without a 3 x 3 inverse
+  // per vertex: rotate the normal divided by each axis's squared scale.
+  mat3 m = mat3(aModel);
+  vNormal = m * (aNormal / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12)));
   vMeshUv = aUv;
   vUv = aUv * uTexScale + uTexOffset;
   gl_Position = uViewProj * world;
 }
 )";
 
-// One source, three programs: SURFACE_LIT, SURFACE_UNLIT (also blended
-// surfaces and sprites) and SURFACE_CLOUDS. Software rasterisers run every
+// One source, four programs: SURFACE_LIT, SURFACE_UNLIT (also blended
+// surfaces), SURFACE_SPRITE (unlit, cutting out what is clear) and
+// SURFACE_CLOUDS. Software rasterisers run every
 // branch of a shader, so the cloud noise must not sit in the others.
 const char* const kGlSurfaceFragment = R"(
 in vec3 vWorld;
@@ -67,7 +73,6 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform int uFog;
-uniform int uCutout;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uCloudsPosition;
@@ -105,7 +110,9 @@ void main() {
   c.rgb *= mix(0.82, 1.0, clamp(across * 0.5 + 0.5, 0.0, 1.0));
   c.a *= density * profile * rim * 0.4;
 #endif
-  if (uCutout != 0 && c.a < 0.004) discard;
+#ifdef SURFACE_SPRITE
+  if (c.a < 0.004) discard;
+#endif
   if (uFog != 0) {
     float f = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     c.rgb = mix(c.rgb, uFogColor, f);
@@ -158,6 +165,35 @@ void main() { fragColor = vColor; }
 
 constexpr GLsizei kGlStreamStride = 9 * sizeof(float);  // position, colour, uv
 
+// Segments of the round meshes at each detail, and the smallest diameter on
+// screen, in pixels, that still gets it. A head 50 pixels across loses
+// nothing at 16 segments and costs a quarter of the triangles.
+constexpr int kGlDetailSegments[] = {32, 16, 12};
+constexpr float kGlDetailMinPixels[] = {200, 60, 0};
+
+bool GlIsRound(PrimitiveMesh mesh) {
+  return mesh == PrimitiveMesh::Sphere || mesh == PrimitiveMesh::Capsule || mesh == PrimitiveMesh::Cylinder;
+}
+
+// Radius of a sphere around each built-in mesh (sizes in Mesh.h), for culling.
+float GlMeshRadius(PrimitiveMesh mesh) {
+  switch (mesh) {
+    case PrimitiveMesh::Box:
+      return 0.8661f;
+    case PrimitiveMesh::Sphere:
+      return 0.5f;
+    case PrimitiveMesh::Capsule:
+      return 1.0f;
+    case PrimitiveMesh::Cylinder:
+      return 1.1181f;
+    case PrimitiveMesh::Quad:
+      return 0.7072f;
+    case PrimitiveMesh::Plane:
+      return 7.0711f;
+  }
+  return 8.0f;
+}
+
 Color GlMultiply(const Color& a, const Color& b) { return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 int GlModeOf(const Material& m) {
@@ -177,11 +213,12 @@ int GlModeOf(const Material& m) {
 }  // namespace
 
 GlRenderer::~GlRenderer() {
-  for (GpuMesh& m : meshes_) {
-    if (m.vao) glDeleteVertexArrays(1, &m.vao);
-    if (m.vbo) glDeleteBuffers(1, &m.vbo);
-    if (m.ebo) glDeleteBuffers(1, &m.ebo);
-  }
+  for (auto& level : meshes_)
+    for (GpuMesh& m : level) {
+      if (m.vao) glDeleteVertexArrays(1, &m.vao);
+      if (m.vbo) glDeleteBuffers(1, &m.vbo);
+      if (m.ebo) glDeleteBuffers(1, &m.ebo);
+    }
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
   if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
@@ -192,6 +229,8 @@ bool GlRenderer::Init(std::string& error) {
                                       "#define SURFACE_LIT\n") ||
       !surfaces_[kGlProgramUnlit].Build("unlit surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
                                         "#define SURFACE_UNLIT\n") ||
+      !surfaces_[kGlProgramSprite].Build("sprite surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
+                                         "#define SURFACE_SPRITE\n") ||
       !surfaces_[kGlProgramClouds].Build("cloud surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
                                          "#define SURFACE_CLOUDS\n") ||
       !particles_.Build("particles", kGlParticleVertex, kGlParticleFragment, error) ||
@@ -199,10 +238,12 @@ bool GlRenderer::Init(std::string& error) {
     return false;
 
   glGenBuffers(1, &instanceVbo_);
+  for (int detail = 0; detail < kGlDetailCount; ++detail)
   for (PrimitiveMesh kind : {PrimitiveMesh::Box, PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder,
                              PrimitiveMesh::Quad, PrimitiveMesh::Plane}) {
-    const MeshData data = PrimitiveGeometry::Build(kind);
-    GpuMesh& m = meshes_[static_cast<int>(kind)];
+    if (detail > 0 && !GlIsRound(kind)) continue;  // flat meshes have one detail
+    const MeshData data = PrimitiveGeometry::Build(kind, kGlDetailSegments[detail]);
+    GpuMesh& m = meshes_[detail][static_cast<int>(kind)];
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
@@ -248,23 +289,46 @@ bool GlRenderer::Init(std::string& error) {
 
 void GlRenderer::Add(PrimitiveMesh mesh, const Material& material, Color color, GLuint texture, const Mat4* matrices,
                      size_t count, int mode, const Camera& camera) {
+  // Placements wholly outside the view are dropped here: a software
+  // renderer would transform and clip every vertex of them.
+  const size_t first = matrices_.size();
+  const float radius = GlMeshRadius(mesh);
+  Vec3 centre(0);
+  float pixels = 0;  // the largest diameter on screen
+  for (size_t i = 0; i < count; ++i) {
+    const Mat4& m = matrices[i];
+    const Vec3 at(m[3]);
+    const float scale = std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                                            glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+    if (!InView(at, radius * scale)) continue;
+    matrices_.push_back(m);
+    centre += at;
+    const float ahead = glm::dot(at - cameraPosition_, cameraForward_) - radius * scale;
+    pixels = ahead > 1e-3f ? std::max(pixels, 2 * radius * scale * pixelsPerUnit_ / ahead) : 1e9f;
+  }
+  const size_t visible = matrices_.size() - first;
+  stats_.culled += static_cast<int>(count - visible);
+  if (visible == 0) return;
   Item item;
   item.mesh = mesh;
   item.material = &material;
   item.color = color;
   item.texture = texture;
-  item.firstMatrix = matrices_.size();
-  item.matrixCount = count;
+  item.firstMatrix = first;
+  item.matrixCount = visible;
   item.mode = mode;
+  if (GlIsRound(mesh))
+    while (item.detail + 1 < kGlDetailCount && pixels < kGlDetailMinPixels[item.detail]) ++item.detail;
   item.blended = mode != kGlLit && mode != kGlUnlit;
-  if (item.blended) {
-    // Ordered by the middle of the placements.
-    Vec3 centre(0);
-    for (size_t i = 0; i < count; ++i) centre += Vec3(matrices[i][3]);
-    item.depth = camera.WorldToScreenPoint(centre / static_cast<float>(count)).z;
-  }
-  matrices_.insert(matrices_.end(), matrices, matrices + count);
+  // Ordered by the middle of the placements.
+  item.depth = camera.WorldToScreenPoint(centre / static_cast<float>(visible)).z;
   items_.push_back(item);
+}
+
+bool GlRenderer::InView(const Vec3& centre, float radius) const {
+  for (const Vec4& plane : frustum_)
+    if (glm::dot(Vec3(plane), centre) + plane.w < -radius) return false;
+  return true;
 }
 
 void GlRenderer::Collect(const Camera& camera) {
@@ -291,10 +355,12 @@ void GlRenderer::Collect(const Camera& camera) {
     const Material& m = sub.material;
     Add(sub.mesh, m, m.color, textureOf(m), sub.matrices.data(), sub.matrices.size(), GlModeOf(m), camera);
   }
-  // Opaque in the order found; blended from far to near.
+  // Opaque from near to far, so the depth test turns away hidden fragments
+  // before they are shaded (a wall behind its stones); blended from far to
+  // near. The sort is stable: a renderer's materials keep their order.
   std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
     if (a.blended != b.blended) return !a.blended;
-    return a.blended && a.depth > b.depth;
+    return a.blended ? a.depth > b.depth : a.depth < b.depth;
   });
 }
 
@@ -302,7 +368,6 @@ void GlRenderer::DrawItem(const Item& item) {
   const Material& m = *item.material;
   GlShader& surface = surfaces_[GlProgramOf(item.mode)];
   surface.Use();
-  surface.Set("uCutout", item.mode == kGlSprite ? 1 : 0);
   surface.Set("uColor", item.color);
   surface.Set("uTexScale", m.textureScale);
   surface.Set("uTexOffset", m.mainTextureOffset());
@@ -320,7 +385,7 @@ void GlRenderer::DrawItem(const Item& item) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
-  const GpuMesh& mesh = meshes_[static_cast<int>(item.mesh)];
+  const GpuMesh& mesh = meshes_[item.detail][static_cast<int>(item.mesh)];
   glBindVertexArray(mesh.vao);
   // The frame's placements went up in one buffer; each draw points into it.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -378,6 +443,12 @@ void GlRenderer::DrawScene(int width, int height) {
   }
   viewProj_ = camera->ProjectionMatrix() * camera->ViewMatrix();
   cameraPosition_ = camera->transform().position();
+  cameraForward_ = camera->transform().forward();
+  pixelsPerUnit_ = camera->ProjectionMatrix()[1][1] * static_cast<float>(height) * 0.5f;
+  // The six planes bounding the view, inside where a.xyz . p + a.w >= 0.
+  const Mat4 t = glm::transpose(viewProj_);
+  const Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (int i = 0; i < 6; ++i) frustum_[i] = planes[i] / std::max(glm::length(Vec3(planes[i])), 1e-6f);
   Collect(*camera);
 
   const RenderSettings& env = RenderSettings::Current();

@@ -26,10 +26,13 @@ class GlRenderer {
     int instances = 0;
     int particles = 0;
     int lines = 0;
+    int culled = 0;  // placements outside the view, not drawn
   };
 
-  // The surface programs, by what their fragments compute.
-  enum Program { kGlProgramLit, kGlProgramUnlit, kGlProgramClouds, kGlProgramCount };
+  // The surface programs, by what their fragments compute. Only sprites
+  // discard: a program that can discard makes a software rasteriser shade
+  // every fragment before its depth test.
+  enum Program { kGlProgramLit, kGlProgramUnlit, kGlProgramSprite, kGlProgramClouds, kGlProgramCount };
 
   explicit GlRenderer(GlTextures& textures) : textures_(textures) {}
   ~GlRenderer();
@@ -58,26 +61,33 @@ class GlRenderer {
     GLuint texture = 0;
     size_t firstMatrix = 0, matrixCount = 1;
     int mode = 0;
+    int detail = 0;  // index into kGlDetailSegments
     bool blended = false;
-    float depth = 0;  // in front of the camera, for ordering blended items
+    float depth = 0;  // in front of the camera: opaque near to far, blended far to near
   };
 
   void Collect(const Camera& camera);
   void Add(PrimitiveMesh mesh, const Material& material, Color color, GLuint texture, const Mat4* matrices,
            size_t count, int mode, const Camera& camera);
+  bool InView(const Vec3& centre, float radius) const;
   void DrawItem(const Item& item);
   void DrawParticles(const Camera& camera);
 
   GlTextures& textures_;
   GlShader surfaces_[kGlProgramCount];
   GlShader particles_, lines_;
-  GpuMesh meshes_[6];
+  // Round meshes at falling detail, chosen by how many pixels they cover.
+  static constexpr int kGlDetailCount = 3;
+  GpuMesh meshes_[kGlDetailCount][6];
   GLuint instanceVbo_ = 0;
   GLuint streamVao_ = 0, streamVbo_ = 0;  // particles and lines, rebuilt each frame
   std::vector<Mat4> matrices_;
   std::vector<Item> items_;
   std::vector<float> stream_;
   Mat4 viewProj_{1};
+  Vec4 frustum_[6];
+  Vec3 cameraForward_{0, 0, 1};
+  float pixelsPerUnit_ = 1;  // on screen, of a length one unit in front of the camera
   Vec3 cameraPosition_{0, 0, 0};
   bool haveCamera_ = false;
   Stats stats_;

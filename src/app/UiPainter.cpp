@@ -3,18 +3,24 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "app/GlTextures.h"
+#include "engine/TextLayout.h"
 #include "engine/UISystem.h"
+#include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/OffscreenIndicator.h"
 #include "platform/Scene.h"
+#include "platform/Input.h"
+#include "platform/Markup.h"
 #include "platform/Sprites.h"
 #include "platform/Text.h"
 #include "platform/Transform.h"
@@ -27,6 +33,19 @@ namespace {
 const char* const kUiFontDirs[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
                                    "/usr/share/fonts/TTF"};
 
+// Latin-1, dashes, quotes and the euro; bold, for rich-text emphasis, in
+// ASCII. Kept short: every glyph costs atlas memory at the label size.
+const ImWchar kUiGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
+const ImWchar kUiBoldGlyphRanges[] = {0x0020, 0x007E, 0};
+
+constexpr float kUiItalicSlant = 0.2f;  // horizontal shift per pixel above the baseline
+
+// Multipliers of a button's own image colour, by state.
+constexpr Color kUiTintNormal{1, 1, 1, 1};
+constexpr Color kUiTintHover{0.96f, 0.96f, 0.96f, 1};
+constexpr Color kUiTintPressed{0.78f, 0.78f, 0.78f, 1};
+constexpr Color kUiTintDisabled{0.78f, 0.78f, 0.78f, 0.5f};
+
 std::string UiFindFont(const char* file) {
   for (const char* dir : kUiFontDirs) {
     const std::filesystem::path p = std::filesystem::path(dir) / file;
@@ -38,6 +57,12 @@ std::string UiFindFont(const char* file) {
 
 ImU32 UiColour(const Color& c, float alpha) {
   return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha, 0.0f, 1.0f)));
+}
+
+Color UiMultiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+float UiTowards(float from, float to, float step) {
+  return from < to ? std::min(from + step, to) : std::max(from - step, to);
 }
 
 // Scale of the element inside its canvas: local scales multiply down the
@@ -55,6 +80,17 @@ float UiInheritedScale(const GameObject& obj) {
   return scale;
 }
 
+// The button a press at the pointer goes to, by the UI pass's own rule.
+const Button* UiButtonUnderPointer() {
+  for (GameObject* hit = UI::ObjectUnderPointer(); hit;) {
+    for (const Button* b : hit->GetComponents<Button>())
+      if (b->isActiveAndEnabled()) return b;
+    Transform* parent = hit->transform().parent();
+    hit = parent ? &parent->gameObject() : nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool UiPainter::LoadFonts(std::string& error) {
@@ -64,24 +100,44 @@ bool UiPainter::LoadFonts(std::string& error) {
     error = "DejaVuSans.ttf not found (install fonts-dejavu-core); labels use the built-in font";
     return false;
   }
+  // No oversampling: labels are drawn at or below the atlas size nearly
+  // always, and a quarter of the atlas keeps the game well inside its memory.
   ImFontConfig config;
-  config.OversampleH = 2;
-  config.OversampleV = 2;
-  // Latin with its supplements: names, prices and signs such as the euro.
-  static const ImWchar ranges[] = {0x0020, 0x024F, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2190, 0x21FF, 0};
-  regular_ = io.Fonts->AddFontFromFileTTF(regular.c_str(), kFontPixels, &config, ranges);
+  config.OversampleH = 1;
+  config.OversampleV = 1;
+  regular_ = io.Fonts->AddFontFromFileTTF(regular.c_str(), kFontPixels, &config, kUiGlyphRanges);
   if (!regular_) {
     error = regular + ": cannot be loaded as a font";
     return false;
   }
+  const std::string bold = UiFindFont("DejaVuSans-Bold.ttf");
+  if (!bold.empty()) bold_ = io.Fonts->AddFontFromFileTTF(bold.c_str(), kFontPixels, &config, kUiBoldGlyphRanges);
   return true;
 }
 
-void UiPainter::Draw(ImDrawList& list, int width, int height, float pointsPerPixel) {
+Color UiPainter::ButtonTint(const Button& button, const Button* underPointer, float seconds) {
+  Color target = kUiTintNormal;
+  if (!button.IsClickable()) target = kUiTintDisabled;
+  else if (&button == underPointer) target = Input::PointerHeld() ? kUiTintPressed : kUiTintHover;
+  auto known = tints_.find(&button);
+  Color now = target;  // a button seen for the first time starts in its state
+  if (known != tints_.end()) {
+    const float step = seconds / kTintSeconds;
+    const Color& was = known->second;
+    now = {UiTowards(was.r, target.r, step), UiTowards(was.g, target.g, step), UiTowards(was.b, target.b, step),
+           UiTowards(was.a, target.a, step)};
+  }
+  nextTints_[&button] = now;
+  return now;
+}
+
+void UiPainter::Draw(ImDrawList& list, int width, int height, float pointsPerPixel, float seconds) {
   DrawIndicators(list, width, height, pointsPerPixel);
   UISystem* ui = UISystem::Current();
   if (!ui) return;
   const float canvasScale = UI::CanvasScale(width, height);
+  const Button* underPointer = UiButtonUnderPointer();
+  nextTints_.clear();
   auto toImGui = [&](const UIRect& r, ImVec2& min, ImVec2& max) {
     min = ImVec2(r.min.x * pointsPerPixel, (static_cast<float>(height) - r.max.y) * pointsPerPixel);
     max = ImVec2(r.max.x * pointsPerPixel, (static_cast<float>(height) - r.min.y) * pointsPerPixel);
@@ -92,23 +148,27 @@ void UiPainter::Draw(ImDrawList& list, int width, int height, float pointsPerPix
     ImVec2 min, max;
     toImGui(e.rect, min, max);
     if (const Image* image = e.object->GetComponent<Image>(); image && image->enabled()) {
-      const ImU32 colour = UiColour(image->color, alpha);
+      Color colour = image->color;
+      if (const Button* button = e.object->GetComponent<Button>(); button && button->isActiveAndEnabled())
+        colour = UiMultiply(colour, ButtonTint(*button, underPointer, seconds));
+      const ImU32 packed = UiColour(colour, alpha);
       const SpriteSource source = Sprites::Resolve(image->sprite);
       if (source.kind == SpriteSource::Kind::None ||
           (source.kind == SpriteSource::Kind::Shape && source.shape == SpriteShape::Rect)) {
-        list.AddRectFilled(min, max, colour);
+        list.AddRectFilled(min, max, packed);
       } else if (source.kind == SpriteSource::Kind::Shape && source.shape == SpriteShape::RoundedRect) {
         const float rounding = 0.25f * std::min(max.x - min.x, max.y - min.y);
-        list.AddRectFilled(min, max, colour, rounding);
+        list.AddRectFilled(min, max, packed, rounding);
       } else {
         const GLuint texture = textures_.Sprite(image->sprite);
         list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)), min, max, ImVec2(0, 1),
-                      ImVec2(1, 0), colour);
+                      ImVec2(1, 0), packed);
       }
     }
     if (const Text* text = e.object->GetComponent<Text>(); text && text->enabled())
       DrawText(list, *text, e.rect, alpha, canvasScale * UiInheritedScale(*e.object), height, pointsPerPixel);
   }
+  tints_.swap(nextTints_);  // buttons no longer drawn are forgotten
 }
 
 void UiPainter::DrawIndicators(ImDrawList& list, int width, int height, float pointsPerPixel) {
@@ -152,54 +212,37 @@ void UiPainter::DrawIndicators(ImDrawList& list, int width, int height, float po
 
 void UiPainter::DrawText(ImDrawList& list, const Text& text, const UIRect& rect, float alpha, float scale, int height,
                          float pointsPerPixel) {
-  ImFont* font = regular_ ? regular_ : ImGui::GetFont();
-  const std::string content = text.PlainText();
-  if (content.empty()) return;
-  const float size = text.fontSize * scale * pointsPerPixel;
-  if (size < 1) return;
-  ImVec2 min, max;
-  min = ImVec2(rect.min.x * pointsPerPixel, (static_cast<float>(height) - rect.max.y) * pointsPerPixel);
-  max = ImVec2(rect.max.x * pointsPerPixel, (static_cast<float>(height) - rect.min.y) * pointsPerPixel);
-  const float boxWidth = std::max(max.x - min.x, 1.0f);
-
-  // Lines broken at the box width, each placed by the alignment.
-  struct Line {
-    const char* begin;
-    const char* end;
-    float width;
-  };
-  std::vector<Line> lines;
-  const char* s = content.c_str();
-  const char* end = s + content.size();
-  const float fontScale = size / font->FontSize;
-  while (s < end) {
-    const char* lineEnd = font->CalcWordWrapPositionA(fontScale, s, end, boxWidth);
-    if (lineEnd == s) lineEnd = s + 1;  // a word wider than the box still moves on
-    const char* cut = lineEnd;
-    for (const char* p = s; p < lineEnd; ++p)
-      if (*p == '\n') {
-        cut = p;
-        break;
-      }
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, s, cut);
-    lines.push_back({s, cut, extent.x});
-    s = cut;
-    while (s < end && (*s == ' ' || *s == '\n')) {
-      const bool newline = *s == '\n';
-      ++s;
-      if (newline) break;
+  if (text.text.empty()) return;
+  const float pixels = scale * pointsPerPixel;
+  if (text.fontSize * pixels < 1) return;
+  ImFont* regular = regular_ ? regular_ : ImGui::GetFont();
+  auto fontFor = [&](const TextRun& run) { return run.bold && bold_ ? bold_ : regular; };
+  const std::vector<TextRun> runs = text.richText ? Markup::Parse(text.text, text.color, text.fontSize)
+                                                  : std::vector<TextRun>{{text.text, false, false, text.color, text.fontSize}};
+  const ImVec2 min(rect.min.x * pointsPerPixel, (static_cast<float>(height) - rect.max.y) * pointsPerPixel);
+  const ImVec2 max(rect.max.x * pointsPerPixel, (static_cast<float>(height) - rect.min.y) * pointsPerPixel);
+  const float ascent = regular->Ascent / regular->FontSize;
+  const std::vector<TextPiece> pieces = TextLayout::Place(
+      runs, Vec2(max.x - min.x, max.y - min.y), text.alignment, pixels, ascent,
+      [&](std::string_view s, const TextRun& run, float size) {
+        return fontFor(run)->CalcTextSizeA(size, FLT_MAX, 0, s.data(), s.data() + s.size()).x;
+      });
+  for (const TextPiece& p : pieces) {
+    const TextRun& run = runs[p.run];
+    ImFont* font = fontFor(run);
+    const ImVec2 at(min.x + p.position.x, min.y + p.position.y);
+    const ImU32 colour = UiColour(run.color, alpha);
+    const int firstVertex = list.VtxBuffer.Size;
+    list.AddText(font, p.size, at, colour, p.text.data(), p.text.data() + p.text.size());
+    // Without the bold face, bold is the regular one drawn twice, a pixel apart.
+    if (run.bold && !bold_)
+      list.AddText(font, p.size, ImVec2(at.x + std::max(1.0f, p.size / 32), at.y), colour, p.text.data(),
+                   p.text.data() + p.text.size());
+    if (run.italic) {
+      const float baseline = at.y + ascent * p.size;
+      for (int v = firstVertex; v < list.VtxBuffer.Size; ++v)
+        list.VtxBuffer[v].pos.x += (baseline - list.VtxBuffer[v].pos.y) * kUiItalicSlant;
     }
-  }
-  const float lineHeight = size;
-  const float blockHeight = lineHeight * static_cast<float>(lines.size());
-  const int a = static_cast<int>(text.alignment);
-  const int column = a % 3, row = a / 3;  // 0 left/top, 1 centre, 2 right/bottom
-  float y = row == 0 ? min.y : row == 1 ? (min.y + max.y - blockHeight) * 0.5f : max.y - blockHeight;
-  const ImU32 colour = UiColour(text.color, alpha);
-  for (const Line& line : lines) {
-    const float x = column == 0 ? min.x : column == 1 ? (min.x + max.x - line.width) * 0.5f : max.x - line.width;
-    list.AddText(font, size, ImVec2(x, y), colour, line.begin, line.end);
-    y += lineHeight;
   }
 }
 

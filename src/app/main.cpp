@@ -4,9 +4,11 @@
 
 #include "app/CommandLine.h"
 #include "app/DesktopApp.h"
+#include "app/FrameReport.h"
 #include "app/HeadlessRunner.h"
 
 int main(int argc, char** argv) {
+  th::FrameReport::MarkProcessStart();
   th::RunOptions options;
   if (std::optional<int> code = th::CommandLine::Parse(argc, argv, options, std::cout, std::cerr)) return *code;
   if (!options.headless) {

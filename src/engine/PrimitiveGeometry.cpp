@@ -1,5 +1,6 @@
 #include "engine/PrimitiveGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -7,11 +8,11 @@ namespace th {
 
 namespace {
 
-constexpr int kPrimitiveSegments = 32;  // around the Y axis
-constexpr int kPrimitiveRings = 16;     // pole to pole
-
 class PrimitiveBuilder {
  public:
+  // `segments` around the Y axis; about half as many rings from pole to pole,
+  // an even number so a capsule splits at its equator.
+  explicit PrimitiveBuilder(int segments) : segments_(std::max(segments, 4)), rings_(std::max(segments, 4) / 4 * 2) {}
   std::uint32_t Vertex(Vec3 p, Vec3 n, Vec2 uv) {
     data_.vertices.push_back({p, glm::normalize(n), uv});
     return static_cast<std::uint32_t>(data_.vertices.size() - 1);
@@ -39,36 +40,36 @@ class PrimitiveBuilder {
   // A latitude-longitude sphere of radius 0.5; the upper half lifted by
   // `halfGap` and the lower half lowered by it (a capsule when > 0).
   void Sphere(float halfGap) {
-    const int rings = kPrimitiveRings + (halfGap > 0 ? 1 : 0);  // a capsule doubles the equator
+    const int rings = rings_ + (halfGap > 0 ? 1 : 0);  // a capsule doubles the equator
     const std::uint32_t first = static_cast<std::uint32_t>(data_.vertices.size());
     for (int i = 0; i <= rings; ++i) {
-      const int ring = halfGap > 0 && i > kPrimitiveRings / 2 ? i - 1 : i;
-      const float phi = glm::pi<float>() * static_cast<float>(ring) / kPrimitiveRings;
-      const float lift = halfGap > 0 ? (i <= kPrimitiveRings / 2 ? halfGap : -halfGap) : 0;
-      for (int j = 0; j <= kPrimitiveSegments; ++j) {
-        const float theta = glm::two_pi<float>() * static_cast<float>(j) / kPrimitiveSegments;
+      const int ring = halfGap > 0 && i > rings_ / 2 ? i - 1 : i;
+      const float phi = glm::pi<float>() * static_cast<float>(ring) / rings_;
+      const float lift = halfGap > 0 ? (i <= rings_ / 2 ? halfGap : -halfGap) : 0;
+      for (int j = 0; j <= segments_; ++j) {
+        const float theta = glm::two_pi<float>() * static_cast<float>(j) / segments_;
         const Vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
         const float v = 1.0f - static_cast<float>(i) / static_cast<float>(rings);
-        Vertex(n * 0.5f + Vec3(0, lift, 0), n, Vec2(static_cast<float>(j) / kPrimitiveSegments, v));
+        Vertex(n * 0.5f + Vec3(0, lift, 0), n, Vec2(static_cast<float>(j) / segments_, v));
       }
     }
-    const std::uint32_t row = kPrimitiveSegments + 1;
+    const std::uint32_t row = segments_ + 1;
     for (int i = 0; i < rings; ++i)
-      for (int j = 0; j < kPrimitiveSegments; ++j) {
+      for (int j = 0; j < segments_; ++j) {
         const std::uint32_t a = first + static_cast<std::uint32_t>(i) * row + static_cast<std::uint32_t>(j);
         Quad(a, a + 1, a + row + 1, a + row);
       }
   }
   void Cylinder() {
     const std::uint32_t first = static_cast<std::uint32_t>(data_.vertices.size());
-    for (int j = 0; j <= kPrimitiveSegments; ++j) {
-      const float theta = glm::two_pi<float>() * static_cast<float>(j) / kPrimitiveSegments;
+    for (int j = 0; j <= segments_; ++j) {
+      const float theta = glm::two_pi<float>() * static_cast<float>(j) / segments_;
       const Vec3 n(std::cos(theta), 0, std::sin(theta));
-      const float u = static_cast<float>(j) / kPrimitiveSegments;
+      const float u = static_cast<float>(j) / segments_;
       Vertex(n * 0.5f + Vec3(0, -1, 0), n, Vec2(u, 0));
       Vertex(n * 0.5f + Vec3(0, 1, 0), n, Vec2(u, 1));
     }
-    for (int j = 0; j < kPrimitiveSegments; ++j) {
+    for (int j = 0; j < segments_; ++j) {
       const std::uint32_t a = first + static_cast<std::uint32_t>(j) * 2;
       Quad(a, a + 2, a + 3, a + 1);
     }
@@ -76,12 +77,12 @@ class PrimitiveBuilder {
       const Vec3 n(0, y, 0);
       const std::uint32_t center = Vertex(Vec3(0, y, 0), n, Vec2(0.5f, 0.5f));
       const std::uint32_t ring = static_cast<std::uint32_t>(data_.vertices.size());
-      for (int j = 0; j <= kPrimitiveSegments; ++j) {
-        const float theta = glm::two_pi<float>() * static_cast<float>(j) / kPrimitiveSegments;
+      for (int j = 0; j <= segments_; ++j) {
+        const float theta = glm::two_pi<float>() * static_cast<float>(j) / segments_;
         const Vec2 c(std::cos(theta), std::sin(theta));
         Vertex(Vec3(c.x * 0.5f, y, c.y * 0.5f), n, c * 0.5f + 0.5f);
       }
-      for (int j = 0; j < kPrimitiveSegments; ++j)
+      for (int j = 0; j < segments_; ++j)
         Triangle(center, ring + static_cast<std::uint32_t>(j), ring + static_cast<std::uint32_t>(j) + 1);
     }
   }
@@ -89,12 +90,13 @@ class PrimitiveBuilder {
 
  private:
   MeshData data_;
+  int segments_, rings_;
 };
 
 }  // namespace
 
-MeshData PrimitiveGeometry::Build(PrimitiveMesh mesh) {
-  PrimitiveBuilder b;
+MeshData PrimitiveGeometry::Build(PrimitiveMesh mesh, int segments) {
+  PrimitiveBuilder b(segments);
   const Vec3 x(0.5f, 0, 0), y(0, 0.5f, 0), z(0, 0, 0.5f);
   switch (mesh) {
     case PrimitiveMesh::Box:

@@ -22,7 +22,11 @@ struct MeshData {
 };
 
 namespace PrimitiveGeometry {
-MeshData Build(PrimitiveMesh mesh);
+constexpr int kSegments = 32;
+// Round meshes have `segments` around their axis (at least 4) and half as
+// many rings; boxes, quads and planes ignore it. Fewer segments are for
+// meshes that cover few pixels.
+MeshData Build(PrimitiveMesh mesh, int segments = kSegments);
 }  // namespace PrimitiveGeometry
 
 }  // namespace th

@@ -1,0 +1,68 @@
+#include "app/FrameReport.h"
+
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace th {
+
+namespace {
+FrameReport::Clock::time_point& FrameReportStart() {
+  static FrameReport::Clock::time_point start = FrameReport::Clock::now();
+  return start;
+}
+}  // namespace
+
+void FrameReport::MarkProcessStart() { FrameReportStart() = Clock::now(); }
+
+void FrameReport::SetRenderer(std::string name, int width, int height) {
+  renderer_ = std::move(name);
+  width_ = width;
+  height_ = height;
+}
+
+void FrameReport::FrameShown(int scene) {
+  if (firstFrameMs_ >= 0 && sceneFirstFrameUnixNs_.count(scene)) return;
+  const long long unixNs =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  sceneFirstFrameUnixNs_.emplace(scene, unixNs);
+  if (firstFrameMs_ >= 0) return;
+  firstFrameMs_ = std::chrono::duration<double, std::milli>(Clock::now() - FrameReportStart()).count();
+  firstFrameUnixNs_ = unixNs;
+}
+
+void FrameReport::FrameWorked(double seconds) { frameMs_.push_back(static_cast<float>(seconds * 1000.0)); }
+
+bool FrameReport::Write(const std::filesystem::path& file, std::string& error) const {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  long privateKb = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssShmem:", 0) == 0)
+      privateKb += std::atol(line.c_str() + line.find(':') + 1);
+  nlohmann::json scenes = nlohmann::json::object();
+  for (const auto& [scene, ns] : sceneFirstFrameUnixNs_) scenes[std::to_string(scene)] = ns;
+  const nlohmann::json report = {{"frameMs", frameMs_},
+                                 {"firstFrameMs", firstFrameMs_},
+                                 {"firstFrameUnixNs", firstFrameUnixNs_},
+                                 {"sceneFirstFrameUnixNs", scenes},
+                                 {"peakRssKb", usage.ru_maxrss},
+                                 {"privateKb", privateKb},
+                                 {"renderer", renderer_},
+                                 {"width", width_},
+                                 {"height", height_}};
+  std::ofstream out(file);
+  out << report.dump() << "\n";
+  if (!out) {
+    error = fmt::format("{}: cannot write the frame report", file.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace th
