@@ -6,6 +6,7 @@
 #include "engine/LogCapture.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
+#include "platform/Assets.h"
 #include "platform/Button.h"
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
@@ -18,10 +19,13 @@ namespace {
 
 class LevelFlowTest : public th::test::UiFixture {
  protected:
-  LevelFlowTest() : build(TOEHOLD_ASSETS_DIR) {
+  LevelFlowTest() : build(TOEHOLD_ASSETS_DIR), oldAssets_(th::Assets::Root()) {
+    // The levels' animators and materials are read from the shipped assets.
+    th::Assets::SetRoot(TOEHOLD_ASSETS_DIR);
     EXPECT_TRUE(build.LoadBuildList());
     world.SetSceneSource(&build);
   }
+  ~LevelFlowTest() override { th::Assets::SetRoot(oldAssets_); }
   // The centre of a button found by its object's name, in screen pixels.
   th::Vec2 Centre(const char* name) {
     th::GameObject* obj = th::Scene::FindObject(name);
@@ -47,6 +51,7 @@ class LevelFlowTest : public th::test::UiFixture {
     return o && o->activeInHierarchy();
   }
   th::JsonSceneSource build;
+  std::string oldAssets_;
 };
 
 TEST_F(LevelFlowTest, EveryShippedSceneLoadsWithoutErrors) {
