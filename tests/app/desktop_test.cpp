@@ -1,27 +1,25 @@
 // Runs the real toehold binary as a desktop game: under xvfb-run for
 // screenshots, and without a display for the headless fallback.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/TestTempDir.h"
+#include "support/ProcessRun.h"
 #include "engine/World.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
 #include "platform/UI.h"
-
-extern char** environ;
 
 namespace th {
 namespace {
@@ -30,10 +28,7 @@ using test::ReadWholeFile;
 using test::TestTempDir;
 using test::WriteWholeFile;
 
-struct DesktopResult {
-  int exitCode = -1;
-  std::string out, err;
-};
+using DesktopResult = test::ProcessResult;
 
 std::string DesktopFindInPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -47,43 +42,12 @@ std::string DesktopFindInPath(const std::string& program) {
   return {};
 }
 
-// Runs `argv` with the environment minus the variables named in `unset`,
-// with saves and XDG data inside `tmp`.
-DesktopResult DesktopSpawn(const TestTempDir& tmp, std::vector<std::string> args,
-                           const std::vector<std::string>& unset) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view var(*e);
-    bool drop = var.rfind("XDG_DATA_HOME=", 0) == 0;
-    for (const std::string& name : unset) drop = drop || var.rfind(name + "=", 0) == 0;
-    if (!drop) env.emplace_back(*e);
-  }
-  env.push_back("XDG_DATA_HOME=" + (tmp / "xdg").string());
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const std::string outPath = (tmp / "stdout.txt").string(), errPath = (tmp / "stderr.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  DesktopResult result;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return result;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadWholeFile(outPath);
-  result.err = ReadWholeFile(errPath);
-  return result;
+// Runs `args` without the variables named in `unset`, with saves and XDG
+// data inside `tmp`.
+DesktopResult DesktopSpawn(const TestTempDir& tmp, const std::vector<std::string>& args,
+                           std::vector<std::string> unset) {
+  unset.push_back("XDG_DATA_HOME");
+  return test::RunProcess(tmp.path(), args, unset, {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
 }
 
 struct DesktopImage {
@@ -221,6 +185,194 @@ TEST_F(DesktopScreenshotTest, MarkersAppearWhereTheCameraProjectsThem) {
   const float half = 200 * UI::CanvasScale(image.width, image.height);
   const Vec3 beside = image.At(static_cast<int>(image.width / 2 + half + 6), image.height / 10);
   EXPECT_GT(glm::distance(beside, Vec3(0, 0, 1)), 0.3f);
+}
+
+// Mean colour over the pixels [x0, x1) x [y0, y1), origin bottom left.
+Vec3 DesktopMean(const DesktopImage& image, int x0, int y0, int x1, int y1) {
+  Vec3 sum(0);
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x, ++n) sum += image.At(x, y);
+  return n ? sum / static_cast<float>(n) : sum;
+}
+
+// Pixels of [x0, x1) x [y0, y1) for which `pick` holds.
+template <class Pick>
+int DesktopCount(const DesktopImage& image, int x0, int y0, int x1, int y1, Pick pick) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x) n += pick(image.At(x, y)) ? 1 : 0;
+  return n;
+}
+
+// Buttons in their three looks and labels with markup, on a dark screen.
+void DesktopWriteUiFixture(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "scenes");
+  WriteWholeFile(dir / "build.json", R"({"scenes": ["scenes/ui.json"]})");
+  auto button = [](const char* id, const char* parent, float ax, float ay) {
+    return std::string(R"({"id": ")") + id + R"(", "name": ")" + id + R"(", "parent": ")" + parent +
+           R"(", "components": [{"type": "RectTransform", "fields": {"anchorMin": [)" + std::to_string(ax) + ", " +
+           std::to_string(ay) + R"(], "anchorMax": [)" + std::to_string(ax) + ", " + std::to_string(ay) +
+           R"(], "sizeDelta": [300, 200]}}, {"type": "Image", "fields": {"color": [1, 0.5, 0, 1]}}, {"type": "Button"}]})";
+  };
+  auto label = [](const char* id, float ay, const char* text) {
+    return std::string(R"({"id": ")") + id + R"(", "name": ")" + id +
+           R"(", "parent": "canvas", "components": [{"type": "RectTransform", "fields": {"anchorMin": [0.75, )" +
+           std::to_string(ay) + R"(], "anchorMax": [0.75, )" + std::to_string(ay) +
+           R"(], "sizeDelta": [440, 160]}}, {"type": "Text", "fields": {"text": ")" + text +
+           R"(", "fontSize": 120, "color": [1, 1, 1, 1], "richText": true}}]})";
+  };
+  WriteWholeFile(dir / "scenes/ui.json", std::string(R"({"objects": [
+    {"id": "cam", "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+     "components": [{"type": "Camera", "fields": {"backgroundColor": [0.1, 0.1, 0.1]}}]},
+    {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}]},
+    {"id": "locked", "name": "Locked", "parent": "canvas",
+     "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                    {"type": "CanvasGroup", "fields": {"interactable": false}}]},
+    )") + button("normal", "canvas", 0.25f, 0.75f) + ",\n" + button("disabled", "locked", 0.75f, 0.75f) + ",\n" +
+                                                          button("held", "canvas", 0.25f, 0.4f) + ",\n" +
+                                                          label("green", 0.45f, "<color=#00ff00>MMM</color>") + ",\n" +
+                                                          label("plain", 0.25f, "MMM") + ",\n" +
+                                                          label("bold", 0.1f, "<b>MMM</b>") + "\n]}");
+  // The pointer held on the third button from the first frame on.
+  WriteWholeFile(dir / "held.json", R"({"events": [{"time": 0, "hold": [270, 768], "duration": 5}]})");
+}
+
+// A button's image shows its state, and labels draw their markup: colours
+// replace the label's own, bold is heavier than the regular face.
+TEST_F(DesktopScreenshotTest, ButtonStatesAndRichTextShowOnScreen) {
+  DesktopWriteUiFixture(tmp / "assets");
+  const DesktopResult r = Shoot({"--assets", (tmp / "assets").string(), "--script", (tmp / "assets/held.json").string(),
+                                 "--frames", "20"},
+                                tmp / "ui.png");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  DesktopImage image;
+  ASSERT_TRUE(DesktopLoadPng(tmp / "ui.png", image)) << r.err;
+  ASSERT_EQ(image.width, 540);
+  ASSERT_EQ(image.height, 960);
+  // 540 x 960 is the reference screen at half size.
+  struct Look {
+    const char* what;
+    int x, y;
+    Vec3 colour;
+  };
+  const Vec3 background(0.1f), pressed(0.78f, 0.39f, 0);
+  for (const Look& l : {Look{"normal", 135, 720, Vec3(1, 0.5f, 0)},
+                        Look{"not clickable: darker, half transparent", 405, 720, (background + pressed) * 0.5f},
+                        Look{"pressed", 135, 384, pressed}}) {
+    const Vec3 got = DesktopMean(image, l.x - 10, l.y - 10, l.x + 10, l.y + 10);
+    EXPECT_LT(glm::distance(got, l.colour), 0.04f)
+        << l.what << ": " << got.r << " " << got.g << " " << got.b << ", want " << l.colour.r << " " << l.colour.g
+        << " " << l.colour.b;
+  }
+
+  auto green = [](Vec3 c) { return c.g > 0.5f && c.r < 0.3f && c.b < 0.3f; };
+  auto white = [](Vec3 c) { return c.r > 0.7f && c.g > 0.7f && c.b > 0.7f; };
+  auto lit = [](Vec3 c) { return c.r + c.g + c.b > 1.5f; };
+  // Label rects: 220 x 80 pixels around their anchors.
+  EXPECT_GT(DesktopCount(image, 295, 392, 515, 472, green), 400);
+  EXPECT_EQ(DesktopCount(image, 295, 392, 515, 472, white), 0) << "the markup colour replaces the label's white";
+  const int plain = DesktopCount(image, 295, 200, 515, 280, lit);
+  const int bold = DesktopCount(image, 295, 56, 515, 136, lit);
+  EXPECT_GT(plain, 400);
+  EXPECT_GT(bold, plain * 115 / 100) << "bold " << bold << " against regular " << plain;
+}
+
+// Pixels, origin bottom left.
+struct DesktopRect {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int X(float f) const { return static_cast<int>(x0 + (x1 - x0) * f); }
+  int Y(float f) const { return static_cast<int>(y0 + (y1 - y0) * f); }
+};
+
+Vec3 DesktopHexColour(const std::string& hex) {
+  const auto byte = [&](size_t i) { return static_cast<float>(std::stoi(hex.substr(1 + i * 2, 2), nullptr, 16)) / 255; };
+  return Vec3(byte(0), byte(1), byte(2));
+}
+
+// Where an element of the game's UI prefab lies in a window of `w` x `h`:
+// one whose parent is a full-screen panel right under the canvas, which is
+// how the start panel is built.
+::testing::AssertionResult DesktopPrefabRect(const nlohmann::json& prefab, const std::string& id, int w, int h,
+                                             DesktopRect& out) {
+  const nlohmann::json* element = nullptr;
+  std::map<std::string, const nlohmann::json*> byId;
+  for (const nlohmann::json& o : prefab["objects"]) byId[o.value("id", "")] = &o;
+  if (!byId.count(id)) return ::testing::AssertionFailure() << id << " is not in the UI prefab";
+  element = byId[id];
+  auto rectOf = [](const nlohmann::json& o) -> const nlohmann::json* {
+    for (const nlohmann::json& c : o["components"])
+      if (c["type"] == "RectTransform") return &c["fields"];
+    return nullptr;
+  };
+  const nlohmann::json* parent = byId[element->value("parent", "")];
+  const nlohmann::json* panel = parent ? rectOf(*parent) : nullptr;
+  if (!panel || (*panel)["anchorMin"] != nlohmann::json({0, 0}) || (*panel)["anchorMax"] != nlohmann::json({1, 1}) ||
+      (*panel)["sizeDelta"] != nlohmann::json({0, 0}) || !byId.count(parent->value("parent", "")))
+    return ::testing::AssertionFailure() << id << "'s parent is not a full-screen panel under the canvas";
+  const nlohmann::json& f = *rectOf(*element);
+  const float scale = UI::CanvasScale(w, h);
+  const Vec2 screen(static_cast<float>(w), static_cast<float>(h));
+  const Vec2 lo = Vec2(f["anchorMin"][0], f["anchorMin"][1]) * screen;
+  const Vec2 hi = Vec2(f["anchorMax"][0], f["anchorMax"][1]) * screen;
+  const Vec2 pivot(f["pivot"][0], f["pivot"][1]);
+  const Vec2 size = (hi - lo) + Vec2(f["sizeDelta"][0], f["sizeDelta"][1]) * scale;
+  const Vec2 at = lo + (hi - lo) * pivot + Vec2(f["anchoredPosition"][0], f["anchoredPosition"][1]) * scale;
+  out = {at.x - size.x * pivot.x, at.y - size.y * pivot.y, at.x + size.x * (1 - pivot.x), at.y + size.y * (1 - pivot.y)};
+  return ::testing::AssertionSuccess();
+}
+
+Vec3 DesktopPrefabImageColour(const nlohmann::json& prefab, const std::string& id) {
+  for (const nlohmann::json& o : prefab["objects"])
+    if (o.value("id", "") == id)
+      for (const nlohmann::json& c : o["components"])
+        if (c["type"] == "Image") return DesktopHexColour(c["fields"]["color"]);
+  return Vec3(-1);
+}
+
+// The real game from scene 0: the start panel shows over the level, and
+// once tapped it is gone and the level shows where it was.
+TEST_F(DesktopScreenshotTest, TheGameStartsOnItsStartPanel) {
+  const nlohmann::json prefab = nlohmann::json::parse(ReadWholeFile(std::string(TOEHOLD_ASSETS_DIR) + "/prefabs/ui.json"));
+  DesktopRect button, title;
+  ASSERT_TRUE(DesktopPrefabRect(prefab, "StartButton", 540, 960, button));
+  ASSERT_TRUE(DesktopPrefabRect(prefab, "Title", 540, 960, title));
+  const Vec3 orange = DesktopPrefabImageColour(prefab, "StartButton");
+
+  const DesktopResult shown = Shoot({"--frames", "60"}, tmp / "start.png");
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  DesktopImage start;
+  ASSERT_TRUE(DesktopLoadPng(tmp / "start.png", start));
+  ASSERT_EQ(start.width, 540);
+  // Not blank: the picture varies.
+  const Vec3 mean = DesktopMean(start, 0, 0, start.width, start.height);
+  EXPECT_GT(DesktopCount(start, 0, 0, start.width, start.height,
+                         [&](Vec3 c) { return glm::distance(c, mean) > 0.2f; }),
+            start.width * start.height / 20);
+  // The button in its colour at both ends (the label is in the middle), the title in white.
+  for (float f : {0.06f, 0.94f}) {
+    const Vec3 got = DesktopMean(start, button.X(f) - 3, button.Y(0.5f) - 3, button.X(f) + 3, button.Y(0.5f) + 3);
+    EXPECT_LT(glm::distance(got, orange), 0.06f) << "start button at " << f << ": " << got.r << " " << got.g << " " << got.b;
+  }
+  EXPECT_GT(DesktopCount(start, title.X(0), title.Y(0), title.X(1), title.Y(1),
+                         [](Vec3 c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }),
+            300);
+
+  // Tapped (in the 1080 x 1920 pixels of scripts), the panel fades away.
+  WriteWholeFile(tmp / "start-tap.json", R"({"events": [{"time": 1.0, "tap": [540, 520]}]})");
+  const DesktopResult played = Shoot({"--frames", "150", "--script", (tmp / "start-tap.json").string()}, tmp / "played.png");
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  DesktopImage after;
+  ASSERT_TRUE(DesktopLoadPng(tmp / "played.png", after));
+  float difference = 0;
+  for (int y = button.Y(0); y < button.Y(1); ++y)
+    for (int x = button.X(0); x < button.X(1); ++x) difference += glm::distance(start.At(x, y), after.At(x, y));
+  difference /= (button.x1 - button.x0) * (button.y1 - button.y0);
+  EXPECT_GT(difference, 0.2f) << "the start button's place looks the same with the panel gone";
+  for (float f : {0.06f, 0.94f}) {
+    const Vec3 got = DesktopMean(after, button.X(f) - 3, button.Y(0.5f) - 3, button.X(f) + 3, button.Y(0.5f) + 3);
+    EXPECT_GT(glm::distance(got, orange), 0.15f) << "the start button still shows at " << f;
+  }
 }
 
 TEST_F(DesktopScreenshotTest, AScreenshotThatCannotBeWrittenFails) {
