@@ -84,10 +84,10 @@ TEST_F(LevelFlowTest, StartWinAndContinueThroughTheUI) {
   EXPECT_FALSE(Shown("LoseContinue"));
   th::ObjectRef oldManager(&GameManager::Instance->gameObject());
   TapAndFrame(Centre("WinContinue"));
-  // Past the last level, a one-level build replays level 1.
+  // Winning level 1 goes on to level 2.
   EXPECT_FALSE(oldManager);
-  EXPECT_EQ(world.ActiveSceneIndex(), 1);
-  EXPECT_EQ(Data::Level(), 1);
+  EXPECT_EQ(world.ActiveSceneIndex(), 2);
+  EXPECT_EQ(Data::Level(), 2);
   EXPECT_EQ(Data::LevelShow(), 2);
   EXPECT_EQ(log.errors(), std::vector<std::string>{});
 }
