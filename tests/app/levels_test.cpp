@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,64 +16,137 @@
 namespace th {
 namespace {
 
-struct LevelsScriptCase {
-  const char* script;  // under assets/scripts
-  int scene;
-  const char* result;
+const std::filesystem::path kLevelsAssets = TOEHOLD_ASSETS_DIR;
+
+struct LevelsRun {
+  test::ProcessResult process;
+  std::string result;
 };
-void PrintTo(const LevelsScriptCase& c, std::ostream* os) { *os << c.script; }
 
-class LevelsScript : public ::testing::TestWithParam<LevelsScriptCase> {};
-
-TEST_P(LevelsScript, EndsAsScripted) {
-  const LevelsScriptCase& c = GetParam();
-  test::TestTempDir tmp;
-  const std::vector<std::string> args = {TOEHOLD_BINARY,
-                                         "--headless",
-                                         "--data-dir",
-                                         (tmp / "data").string(),
-                                         "--scene",
-                                         std::to_string(c.scene),
-                                         "--script",
-                                         std::string(TOEHOLD_ASSETS_DIR) + "/scripts/" + c.script,
-                                         "--seconds",
-                                         "25"};
-  const test::ProcessResult r = test::RunProcess(tmp.path(), args, {"XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"},
-                                                 {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(test::SummaryLine(r.out, "scene"), std::to_string(c.scene)) << r.out;
-  EXPECT_EQ(test::SummaryLine(r.out, "result"), c.result) << r.out;
-  const std::string taps = test::SummaryLine(r.out, "input events");
-  EXPECT_EQ(taps.substr(0, taps.find('/')), taps.substr(taps.find('/') + 1)) << "every tap fired: " << taps;
-  // Nothing in the level's data is broken.
-  EXPECT_EQ(r.err.find("not loaded"), std::string::npos) << r.err;
+// Runs toehold headless on `assets` with a fresh data directory in `tmp`.
+LevelsRun LevelsPlay(const test::TestTempDir& tmp, const std::filesystem::path& assets, int scene,
+                     const std::string& script) {
+  const std::vector<std::string> args = {TOEHOLD_BINARY, "--headless", "--assets", assets.string(),
+                                         "--data-dir", (tmp / "data").string(), "--scene", std::to_string(scene),
+                                         "--script", (kLevelsAssets / "scripts" / script).string(),
+                                         "--seconds", "25"};
+  LevelsRun run;
+  run.process = test::RunProcess(tmp.path(), args, {"XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"},
+                                 {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
+  run.result = test::SummaryLine(run.process.out, "result");
+  return run;
 }
 
-// Each lose script climbs the same wall as a win script of another level and
-// survives there, so the loss comes from its own level's hazard.
-const LevelsScriptCase kLevelsScriptCases[] = {
-    {"level2-win.json", 2, "won"},
-    {"level2-lose-spider.json", 2, "lost"},
-    {"level2-lose-spider.json", 4, "playing"},
-    {"level3-win.json", 3, "won"},
-    {"level3-lose-enemy.json", 3, "lost"},
-    {"level3-lose-enemy.json", 5, "won"},
-    {"level4-win.json", 4, "won"},
-    {"level4-lose-projectile.json", 4, "lost"},
-    {"level4-lose-projectile.json", 2, "playing"},
-    {"level5-win.json", 5, "won"},
-    {"level5-lose-conveyor.json", 5, "lost"},
-    {"level5-lose-conveyor.json", 2, "playing"},
+void LevelsExpectEveryTapFired(const test::ProcessResult& r) {
+  const std::string taps = test::SummaryLine(r.out, "input events");
+  EXPECT_EQ(taps.substr(0, taps.find('/')), taps.substr(taps.find('/') + 1)) << "every tap fired: " << taps;
+}
+
+// An assets directory in `tmp` sharing the shipped files, whose build holds
+// only the loader and level `scene` without the objects of `drop` (ids of
+// the scene's own entries; prefab instances go with all their objects).
+std::filesystem::path LevelsWithout(const test::TestTempDir& tmp, int scene, const std::set<std::string>& drop) {
+  const std::filesystem::path root = tmp / "assets";
+  std::filesystem::create_directories(root / "scenes");
+  for (const auto& entry : std::filesystem::directory_iterator(kLevelsAssets)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "build.json" || name == "scenes") continue;
+    std::filesystem::create_symlink(entry.path(), root / name);
+  }
+  const nlohmann::json build = nlohmann::json::parse(test::ReadWholeFile(kLevelsAssets / "build.json"));
+  const std::string loader = build["scenes"][0];
+  const std::string level = build["scenes"][scene];
+  std::filesystem::copy_file(kLevelsAssets / loader, root / loader);
+  nlohmann::json objects = nlohmann::json::parse(test::ReadWholeFile(kLevelsAssets / level))["objects"];
+  nlohmann::json kept = nlohmann::json::array();
+  std::set<std::string> dropped;
+  for (const auto& o : objects) {
+    const std::string id = o["id"];
+    if (drop.count(id)) {
+      dropped.insert(id);
+      continue;
+    }
+    kept.push_back(o);
+  }
+  EXPECT_EQ(dropped, drop) << "hazard objects missing from " << level;
+  test::WriteWholeFile(root / level, nlohmann::json{{"objects", kept}}.dump());
+  test::WriteWholeFile(root / "build.json", nlohmann::json{{"scenes", {loader, level}}}.dump());
+  return root;
+}
+
+struct LevelsWinCase {
+  const char* script;
+  int scene;
+};
+void PrintTo(const LevelsWinCase& c, std::ostream* os) { *os << c.script; }
+
+class LevelsWin : public ::testing::TestWithParam<LevelsWinCase> {};
+
+TEST_P(LevelsWin, ScriptWinsTheLevel) {
+  const LevelsWinCase& c = GetParam();
+  test::TestTempDir tmp;
+  const LevelsRun run = LevelsPlay(tmp, kLevelsAssets, c.scene, c.script);
+  ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
+  EXPECT_EQ(test::SummaryLine(run.process.out, "scene"), std::to_string(c.scene)) << run.process.out;
+  EXPECT_EQ(run.result, "won") << run.process.out;
+  EXPECT_EQ(test::SummaryLine(run.process.out, "level"), "2") << "a fresh install won its first level";
+  LevelsExpectEveryTapFired(run.process);
+}
+
+const LevelsWinCase kLevelsWinCases[] = {
+    {"level2-win.json", 2},
+    {"level3-win.json", 3},
+    {"level4-win.json", 4},
+    {"level5-win.json", 5},
 };
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelsScript, ::testing::ValuesIn(kLevelsScriptCases),
-                         [](const auto& info) {
-                           std::string name = std::string(info.param.script) + "_scene" +
-                                              std::to_string(info.param.scene);
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+struct LevelsLoseCase {
+  const char* script;
+  int scene;
+  std::set<std::string> hazard;  // the objects that make the script lose
+};
+void PrintTo(const LevelsLoseCase& c, std::ostream* os) { *os << c.script; }
+
+class LevelsLose : public ::testing::TestWithParam<LevelsLoseCase> {};
+
+// The script loses the level, and the same taps on the level without that
+// hazard do not: the loss is the hazard's doing.
+TEST_P(LevelsLose, ScriptLosesToItsHazard) {
+  const LevelsLoseCase& c = GetParam();
+  test::TestTempDir tmp;
+  const LevelsRun shipped = LevelsPlay(tmp, kLevelsAssets, c.scene, c.script);
+  ASSERT_EQ(shipped.process.exitCode, 0) << shipped.process.err;
+  EXPECT_EQ(shipped.result, "lost") << shipped.process.out;
+  EXPECT_EQ(test::SummaryLine(shipped.process.out, "level"), "1") << shipped.process.out;
+  LevelsExpectEveryTapFired(shipped.process);
+
+  test::TestTempDir tmp2;
+  const std::filesystem::path without = LevelsWithout(tmp2, c.scene, c.hazard);
+  const LevelsRun bare = LevelsPlay(tmp2, without, 1, c.script);
+  ASSERT_EQ(bare.process.exitCode, 0) << bare.process.err;
+  EXPECT_EQ(bare.process.err.find("not loaded"), std::string::npos) << bare.process.err;
+  EXPECT_NE(bare.result, "lost") << "lost without the hazard too:\n" << bare.process.out;
+}
+
+const LevelsLoseCase kLevelsLoseCases[] = {
+    {"level2-lose-spider.json", 2, {"spiders", "spiderZone", "spiderHint"}},
+    {"level3-lose-enemy.json", 3, {"enemy", "enemyHint"}},
+    {"level4-lose-projectile.json", 4, {"drop", "drop2"}},
+    {"level5-lose-conveyor.json", 5, {"conveyor"}},
+};
+
+std::string LevelsCaseName(const char* script) {
+  std::string name = script;
+  name = name.substr(0, name.rfind('.'));
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelsWin, ::testing::ValuesIn(kLevelsWinCases),
+                         [](const auto& info) { return LevelsCaseName(info.param.script); });
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelsLose, ::testing::ValuesIn(kLevelsLoseCases),
+                         [](const auto& info) { return LevelsCaseName(info.param.script); });
 
 }  // namespace
 }  // namespace th
