@@ -82,6 +82,9 @@ class DesktopScaledScript : public InputSource {
     scale_ = Vec2(static_cast<float>(width) / kDesktopScriptWidth, static_cast<float>(height) / kDesktopScriptHeight);
   }
   void Poll(float now, InputState& state) override {
+    // Presses last one frame: the world clears them in its own state, not in ours.
+    own_.pointerDown = false;
+    own_.keysDown.reset();
     script_.Poll(now, own_);
     state = own_;
     state.pointerPosition = own_.pointerPosition * scale_;
