@@ -59,7 +59,9 @@ struct Level1WinCase {
   const char* scene;
   const char* seed;
 };
-void PrintTo(const Level1WinCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Level1WinCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Level1Win : public ::testing::TestWithParam<Level1WinCase> {};
 
@@ -93,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, Level1Win,
                          ::testing::Values(Level1WinCase{"FromTheLoader", "0", "1"},
                                            Level1WinCase{"FromTheLoaderOtherSeed", "0", "7"},
                                            Level1WinCase{"LevelSceneDirectly", "1", "1"}),
-                         [](const ::testing::TestParamInfo<Level1WinCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Level1WinCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Level1Run, ContinueAfterTheWinGoesThroughTheLoader) {
   TestTempDir tmp;
@@ -130,7 +134,8 @@ class Level1Loss : public ::testing::Test {
     std::filesystem::copy(kLevel1Assets, tmp / "assets", std::filesystem::copy_options::recursive);
     const std::filesystem::path level = tmp / "assets/scenes/level1.json";
     nlohmann::json scene = nlohmann::json::parse(ReadWholeFile(level));
-    scene["objects"].push_back({{"id", "tripCanvas"}, {"name", "Trip Canvas"},
+    scene["objects"].push_back({{"id", "tripCanvas"},
+                                {"name", "Trip Canvas"},
                                 {"components", {{{"type", "Canvas"}, {"fields", {{"sortOrder", 10}}}}}}});
     scene["objects"].push_back(nlohmann::json::parse(R"({"id": "trip", "name": "Trip", "parent": "tripCanvas",
       "components": [
