@@ -26,10 +26,12 @@ struct LevelsRun {
 // Runs toehold headless on `assets` with a fresh data directory in `tmp`.
 LevelsRun LevelsPlay(const test::TestTempDir& tmp, const std::filesystem::path& assets, int scene,
                      const std::string& script) {
-  const std::vector<std::string> args = {TOEHOLD_BINARY, "--headless", "--assets", assets.string(),
-                                         "--data-dir", (tmp / "data").string(), "--scene", std::to_string(scene),
-                                         "--script", (kLevelsAssets / "scripts" / script).string(),
-                                         "--seconds", "25"};
+  const std::vector<std::string> args = {TOEHOLD_BINARY, "--headless",
+                                         "--assets",     assets.string(),
+                                         "--data-dir",   (tmp / "data").string(),
+                                         "--scene",      std::to_string(scene),
+                                         "--script",     (kLevelsAssets / "scripts" / script).string(),
+                                         "--seconds",    "25"};
   LevelsRun run;
   run.process = test::RunProcess(tmp.path(), args, {"XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"},
                                  {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
@@ -78,7 +80,9 @@ struct LevelsWinCase {
   const char* script;
   int scene;
 };
-void PrintTo(const LevelsWinCase& c, std::ostream* os) { *os << c.script; }
+void PrintTo(const LevelsWinCase& c, std::ostream* os) {
+  *os << c.script;
+}
 
 class LevelsWin : public ::testing::TestWithParam<LevelsWinCase> {};
 
@@ -105,7 +109,9 @@ struct LevelsLoseCase {
   int scene;
   std::set<std::string> hazard;  // the objects that make the script lose
 };
-void PrintTo(const LevelsLoseCase& c, std::ostream* os) { *os << c.script; }
+void PrintTo(const LevelsLoseCase& c, std::ostream* os) {
+  *os << c.script;
+}
 
 class LevelsLose : public ::testing::TestWithParam<LevelsLoseCase> {};
 
