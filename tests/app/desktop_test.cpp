@@ -375,6 +375,49 @@ TEST_F(DesktopScreenshotTest, TheGameStartsOnItsStartPanel) {
   }
 }
 
+// A tap on the wall of level 1 throws a handhold to the point under it: the
+// camera's ray through the tap and the picture agree. The same run without
+// the tap is the control; what differs near the tap is the handhold.
+TEST_F(DesktopScreenshotTest, AThrownHandholdLandsWhereTheTapWas) {
+  // Script pixels (1080 x 1920, origin bottom left): the start button, then,
+  // once the camera has settled on the climber, bare wall right of it. The
+  // throw takes 0.6 s; the picture is from just after it lands, before the
+  // climber moves.
+  const int tapX = 800, tapY = 1020;
+  WriteWholeFile(tmp / "control.json", R"({"events": [{"time": 1.0, "tap": [540, 520]}]})");
+  WriteWholeFile(tmp / "throw.json", R"({"events": [{"time": 1.0, "tap": [540, 520]}, {"time": 4.0, "tap": [)" +
+                                         std::to_string(tapX) + ", " + std::to_string(tapY) + "]}]}");
+  DesktopImage control, thrown;
+  for (auto [script, image] : {std::pair{"control", &control}, std::pair{"throw", &thrown}}) {
+    const std::filesystem::path png = tmp / (std::string(script) + ".png");
+    const DesktopResult r = Shoot({"--frames", "281", "--script", (tmp / (std::string(script) + ".json")).string()}, png);
+    ASSERT_EQ(r.exitCode, 0) << script << ": " << r.err;
+    ASSERT_TRUE(DesktopLoadPng(png, *image)) << script;
+    ASSERT_EQ(image->width, 540);
+    ASSERT_EQ(image->height, 960);
+  }
+  auto changed = [&](int x, int y) { return glm::distance(control.At(x, y), thrown.At(x, y)) > 0.14f; };
+  // The premise: the view has not moved, so the wall at the left edge is the same in both.
+  int moved = 0;
+  for (int y = 100; y < 860; ++y)
+    for (int x = 4; x < 40; ++x) moved += changed(x, y) ? 1 : 0;
+  ASSERT_EQ(moved, 0) << "the camera moved before the picture; the check needs a still view";
+
+  const int cx = tapX / 2, cy = tapY / 2;  // the window is half the script's screen
+  int minX = cx, maxX = cx, minY = cy, maxY = cy, count = 0;
+  for (int y = cy - 60; y <= cy + 60; ++y)
+    for (int x = cx - 60; x <= cx + 60; ++x)
+      if (changed(x, y)) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        ++count;
+      }
+  ASSERT_GT(count, 200) << "no handhold near the tap";
+  EXPECT_LT(maxX - minX, 100);
+  EXPECT_LT(maxY - minY, 100);
+  EXPECT_NEAR((minX + maxX) * 0.5f, cx, 3.0f);
+  EXPECT_NEAR((minY + maxY) * 0.5f, cy, 3.0f);
+}
+
 TEST_F(DesktopScreenshotTest, AScreenshotThatCannotBeWrittenFails) {
   DesktopWriteFixture(tmp / "assets");
   const DesktopResult r = Shoot({"--assets", (tmp / "assets").string(), "--frames", "2"}, tmp / "no/such/dir/shot.png");
