@@ -121,22 +121,22 @@ std::optional<RigDescription> RigFromJson(const nlohmann::json& root, std::strin
       if (!b.is_object()) throw RigReadError{place, "expected an object"};
       if (!b.contains("name") || !b["name"].is_string() || b["name"].get_ref<const std::string&>().empty())
         throw RigReadError{place, "'name' must be a non-empty text"};
-      RigBoneSpec spec;
-      spec.name = b["name"].get<std::string>();
-      place = fmt::format("bone '{}'", spec.name);
+      RigBoneSpec boneDesc;
+      boneDesc.name = b["name"].get<std::string>();
+      place = fmt::format("bone '{}'", boneDesc.name);
       for (auto k = b.begin(); k != b.end(); ++k)
         if (k.key() != "name" && k.key() != "parent" && k.key() != "position" && k.key() != "rotation")
           throw RigReadError{place, fmt::format("unknown key '{}'", k.key())};
       if (b.contains("parent")) {
         if (!b["parent"].is_string()) throw RigReadError{place, "'parent' must be a bone name"};
-        spec.parent = b["parent"].get<std::string>();
-        if (!spec.parent.empty() && !seen.count(spec.parent))
-          throw RigReadError{place, fmt::format("parent '{}' is not defined before it", spec.parent)};
+        boneDesc.parent = b["parent"].get<std::string>();
+        if (!boneDesc.parent.empty() && !seen.count(boneDesc.parent))
+          throw RigReadError{place, fmt::format("parent '{}' is not defined before it", boneDesc.parent)};
       }
-      spec.position = RigVec3(b, "position", place, Vec3(0));
-      spec.rotation = math::Euler(RigVec3(b, "rotation", place, Vec3(0)));
-      if (!seen.insert(spec.name).second) throw RigReadError{place, "defined twice"};
-      d.bones.push_back(std::move(spec));
+      boneDesc.position = RigVec3(b, "position", place, Vec3(0));
+      boneDesc.rotation = math::Euler(RigVec3(b, "rotation", place, Vec3(0)));
+      if (!seen.insert(boneDesc.name).second) throw RigReadError{place, "defined twice"};
+      d.bones.push_back(std::move(boneDesc));
     }
   } catch (const RigReadError& e) {
     Log::Error("{}: {}: {}", source, e.place, e.what);
@@ -161,21 +161,21 @@ std::optional<RigDescription> HumanoidRig::LoadDescription(std::string_view asse
 namespace {
 void RigCreateBones(GameObject& root, const RigDescription& desc) {
   std::unordered_map<std::string, Transform*> made;
-  for (const RigBoneSpec& spec : desc.bones) {
+  for (const RigBoneSpec& boneDesc : desc.bones) {
     Transform* parent = &root.transform();
-    if (!spec.parent.empty()) {
-      auto it = made.find(spec.parent);
+    if (!boneDesc.parent.empty()) {
+      auto it = made.find(boneDesc.parent);
       if (it == made.end()) {
         Log::Error("rig on '{}': bone '{}' names parent '{}', which comes later or not at all; put under the root",
-                   root.name(), spec.name, spec.parent);
+                   root.name(), boneDesc.name, boneDesc.parent);
       } else {
         parent = it->second;
       }
     }
-    GameObject& bone = Scene::CreateObject(spec.name, parent);
-    bone.transform().setLocalPosition(spec.position);
-    bone.transform().setLocalRotation(spec.rotation);
-    made[spec.name] = &bone.transform();
+    GameObject& bone = Scene::CreateObject(boneDesc.name, parent);
+    bone.transform().setLocalPosition(boneDesc.position);
+    bone.transform().setLocalRotation(boneDesc.rotation);
+    made[boneDesc.name] = &bone.transform();
   }
 }
 }  // namespace

@@ -14,18 +14,18 @@
 namespace th {
 namespace {
 
-struct LayoutRectSpec {
+struct LayoutRectCase {
   Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
   Vec2 position{0, 0}, size{100, 100};
 };
 
-RectTransform& LayoutAddRect(GameObject& obj, const LayoutRectSpec& spec) {
+RectTransform& LayoutAddRect(GameObject& obj, const LayoutRectCase& layout) {
   auto* rt = obj.AddComponent<RectTransform>();
-  rt->anchorMin = spec.anchorMin;
-  rt->anchorMax = spec.anchorMax;
-  rt->pivot = spec.pivot;
-  rt->anchoredPosition = spec.position;
-  rt->sizeDelta = spec.size;
+  rt->anchorMin = layout.anchorMin;
+  rt->anchorMax = layout.anchorMax;
+  rt->pivot = layout.pivot;
+  rt->anchoredPosition = layout.position;
+  rt->sizeDelta = layout.size;
   return *rt;
 }
 
@@ -49,15 +49,15 @@ TEST(RectTransformTest, PlacesElementsUnderTheCanvas) {
   struct Case {
     const char* name;
     int width, height;
-    LayoutRectSpec spec;
+    LayoutRectCase layout;
     Vec2 min, max;
   };
-  const LayoutRectSpec centred;
-  const LayoutRectSpec stretched{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
-  const LayoutRectSpec margins{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}};
-  const LayoutRectSpec bottomLeft{{0, 0}, {0, 0}, {0, 0}, {10, 20}, {200, 100}};
-  const LayoutRectSpec topRight{{1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}};
-  const LayoutRectSpec topBar{{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 200}};
+  const LayoutRectCase centred;
+  const LayoutRectCase stretched{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+  const LayoutRectCase margins{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}};
+  const LayoutRectCase bottomLeft{{0, 0}, {0, 0}, {0, 0}, {10, 20}, {200, 100}};
+  const LayoutRectCase topRight{{1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}};
+  const LayoutRectCase topBar{{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 200}};
   const std::vector<Case> cases = {
       {"centred", 1080, 1920, centred, {490, 910}, {590, 1010}},
       {"stretched", 1080, 1920, stretched, {0, 0}, {1080, 1920}},
@@ -78,7 +78,7 @@ TEST(RectTransformTest, PlacesElementsUnderTheCanvas) {
     GameObject& canvas = world.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
     GameObject& element = world.CreateObject("element", &canvas.transform());
-    ExpectRect(LayoutAddRect(element, c.spec).ScreenRect(), c.min, c.max);
+    ExpectRect(LayoutAddRect(element, c.layout).ScreenRect(), c.min, c.max);
   }
 }
 
@@ -141,12 +141,12 @@ TEST(CanvasGroupTest, EffectiveStateCombinesEnabledGroupsUpTheChain) {
     GameObject& mid = world.CreateObject("mid", &root.transform());
     GameObject& leaf = world.CreateObject("leaf", &mid.transform());
     const std::pair<GameObject*, GroupSpec> chain[] = {{&root, c.root}, {&mid, c.mid}, {&leaf, c.leaf}};
-    for (const auto& [obj, spec] : chain) {
+    for (const auto& [obj, groupCase] : chain) {
       auto* g = obj->AddComponent<CanvasGroup>();
-      g->alpha = spec.alpha;
-      g->interactable = spec.interactable;
-      g->blocksRaycasts = spec.blocks;
-      g->setEnabled(spec.enabled);
+      g->alpha = groupCase.alpha;
+      g->interactable = groupCase.interactable;
+      g->blocksRaycasts = groupCase.blocks;
+      g->setEnabled(groupCase.enabled);
     }
     const UIGroupState got = CanvasGroup::EffectiveFor(leaf);
     EXPECT_FLOAT_EQ(got.alpha, c.expected.alpha);
