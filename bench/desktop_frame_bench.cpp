@@ -5,7 +5,7 @@
 //
 // Runs the real toehold binary under xvfb-run (skipped, with a message, when
 // xvfb-run is missing), from the build's scene 0 as a player starts it, with
-// a script that taps the start button and then the wall. Frames are the
+// level 1's winning tap script: the start button, the climb, the end panel. Frames are the
 // fixed 1/60 s steps a --frame-report run takes, unpaced, so each frame's
 // figure is its work (game, drawing, buffer swap) and not the wait for the
 // display. The
@@ -48,15 +48,19 @@ std::string FrameBenchFindInPath(const std::string& program) {
   return {};
 }
 
-// The start tap, then taps spread over the wall in reference pixels of the
-// 1080 x 1920 screen the scripts are written for.
-void FrameBenchWriteScript(const std::filesystem::path& file, double seconds) {
+// Level 1's own winning taps (they climb to the top and end on the end
+// panel); taps spread over the wall if the level ships none.
+std::string FrameBenchScript(const std::filesystem::path& dir, double seconds) {
+  const std::filesystem::path shipped = std::filesystem::path(TOEHOLD_ASSETS_DIR) / "scripts/level1-win.json";
+  if (std::filesystem::exists(shipped)) return shipped.string();
   const int wall[][2] = {{400, 1150}, {680, 1320}, {460, 1500}, {620, 1240}, {380, 1420}, {700, 1560}};
   nlohmann::json events = nlohmann::json::array();
   events.push_back({{"time", 1.0}, {"tap", {540, 520}}});
   int i = 0;
   for (double t = 1.8; t < seconds; t += 0.7, ++i) events.push_back({{"time", t}, {"tap", {wall[i % 6][0], wall[i % 6][1]}}});
+  const std::filesystem::path file = dir / "taps.json";
   std::ofstream(file) << nlohmann::json{{"events", events}}.dump(1) << "\n";
+  return file.string();
 }
 
 int FrameBenchRun(const std::vector<std::string>& args, const std::filesystem::path& log) {
@@ -124,7 +128,7 @@ bool FrameBenchRead(const std::filesystem::path& report, const std::filesystem::
 
 int FrameBenchMain(int argc, char** argv) {
   int runs = 3;
-  long frames = 900;
+  long frames = 1080;  // the winning climb and the end panel
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
@@ -141,7 +145,7 @@ int FrameBenchMain(int argc, char** argv) {
     return 1;
   }
   const std::filesystem::path tmp(dir);
-  FrameBenchWriteScript(tmp / "taps.json", static_cast<double>(frames) / 60.0);
+  const std::string script = FrameBenchScript(tmp, static_cast<double>(frames) / 60.0);
 
   std::vector<double> allFrames, firstFrames, firstLevelFrames;
   double peakMb = 0, privateMb = 0;
@@ -152,7 +156,7 @@ int FrameBenchMain(int argc, char** argv) {
     const std::vector<std::string> args = {
         xvfb, "-a", "-s", "-screen 0 1080x1920x24", "/bin/sh", "-c", "date +%s%N > \"$0\"; exec \"$@\"",
         (tmp / "launch.txt").string(), TOEHOLD_BINARY, "--data-dir", (tmp / "data").string(), "--script",
-        (tmp / "taps.json").string(), "--frames", std::to_string(frames), "--frame-report", (tmp / "report.json").string()};
+        script, "--frames", std::to_string(frames), "--frame-report", (tmp / "report.json").string()};
     std::filesystem::remove(tmp / "report.json");
     const int code = FrameBenchRun(args, tmp / "log.txt");
     FrameBenchResult r;

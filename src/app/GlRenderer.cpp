@@ -25,11 +25,11 @@ namespace {
 
 enum GlSurfaceMode { kGlLit = 0, kGlUnlit = 1, kGlTransparent = 2, kGlClouds = 3, kGlSprite = 4 };
 
-int GlProgramOf(int mode) {
-  if (mode == kGlLit) return GlRenderer::kGlProgramLit;
+int GlProgramOf(int mode, bool textured) {
+  if (mode == kGlLit) return textured ? GlRenderer::kGlProgramLitTextured : GlRenderer::kGlProgramLit;
   if (mode == kGlClouds) return GlRenderer::kGlProgramClouds;
   if (mode == kGlSprite) return GlRenderer::kGlProgramSprite;
-  return GlRenderer::kGlProgramUnlit;
+  return textured ? GlRenderer::kGlProgramUnlitTextured : GlRenderer::kGlProgramUnlit;
 }
 
 const char* const kGlSurfaceVertex = R"(
@@ -44,6 +44,7 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec2 vMeshUv;
+out float vDepth;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
@@ -54,18 +55,21 @@ void main() {
   vMeshUv = aUv;
   vUv = aUv * uTexScale + uTexOffset;
   gl_Position = uViewProj * world;
+  vDepth = gl_Position.w;  // ahead of the camera, linear across a triangle
 }
 )";
 
-// One source, four programs: SURFACE_LIT, SURFACE_UNLIT (also blended
+// One source, several programs: SURFACE_LIT, SURFACE_UNLIT (also blended
 // surfaces), SURFACE_SPRITE (unlit, cutting out what is clear) and
-// SURFACE_CLOUDS. Software rasterisers run every
-// branch of a shader, so the cloud noise must not sit in the others.
+// SURFACE_CLOUDS, the first two with and without SURFACE_TEXTURED. Software
+// rasterisers run every branch of a shader, so the cloud noise must not sit
+// in the others.
 const char* const kGlSurfaceFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec2 vMeshUv;
+in float vDepth;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
@@ -94,7 +98,11 @@ float fbm(vec2 p) {
 #endif
 
 void main() {
+#ifdef SURFACE_TEXTURED
   vec4 c = texture(uTexture, vUv) * uColor;
+#else
+  vec4 c = uColor;
+#endif
 #ifdef SURFACE_LIT
   vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
   float diffuse = max(dot(n, -uLightDirection), 0.0);
@@ -114,7 +122,8 @@ void main() {
   if (c.a < 0.004) discard;
 #endif
   if (uFog != 0) {
-    float f = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    // By depth rather than distance: no square root per fragment.
+    float f = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     c.rgb = mix(c.rgb, uFogColor, f);
   }
   fragColor = c;
@@ -225,15 +234,22 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(std::string& error) {
-  if (!surfaces_[kGlProgramLit].Build("lit surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
-                                      "#define SURFACE_LIT\n") ||
-      !surfaces_[kGlProgramUnlit].Build("unlit surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
-                                        "#define SURFACE_UNLIT\n") ||
-      !surfaces_[kGlProgramSprite].Build("sprite surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
-                                         "#define SURFACE_SPRITE\n") ||
-      !surfaces_[kGlProgramClouds].Build("cloud surface", kGlSurfaceVertex, kGlSurfaceFragment, error,
-                                         "#define SURFACE_CLOUDS\n") ||
-      !particles_.Build("particles", kGlParticleVertex, kGlParticleFragment, error) ||
+  struct ProgramSource {
+    Program program;
+    const char* name;
+    const char* defines;
+  };
+  static const ProgramSource kSources[] = {
+      {kGlProgramLit, "lit surface", "#define SURFACE_LIT\n"},
+      {kGlProgramLitTextured, "textured lit surface", "#define SURFACE_LIT\n#define SURFACE_TEXTURED\n"},
+      {kGlProgramUnlit, "unlit surface", "#define SURFACE_UNLIT\n"},
+      {kGlProgramUnlitTextured, "textured unlit surface", "#define SURFACE_UNLIT\n#define SURFACE_TEXTURED\n"},
+      {kGlProgramSprite, "sprite surface", "#define SURFACE_SPRITE\n#define SURFACE_TEXTURED\n"},
+      {kGlProgramClouds, "cloud surface", "#define SURFACE_CLOUDS\n#define SURFACE_TEXTURED\n"},
+  };
+  for (const ProgramSource& p : kSources)
+    if (!surfaces_[p.program].Build(p.name, kGlSurfaceVertex, kGlSurfaceFragment, error, p.defines)) return false;
+  if (!particles_.Build("particles", kGlParticleVertex, kGlParticleFragment, error) ||
       !lines_.Build("lines", kGlLineVertex, kGlLineFragment, error))
     return false;
 
@@ -366,7 +382,7 @@ void GlRenderer::Collect(const Camera& camera) {
 
 void GlRenderer::DrawItem(const Item& item) {
   const Material& m = *item.material;
-  GlShader& surface = surfaces_[GlProgramOf(item.mode)];
+  GlShader& surface = surfaces_[GlProgramOf(item.mode, item.texture != textures_.White())];
   surface.Use();
   surface.Set("uColor", item.color);
   surface.Set("uTexScale", m.textureScale);

@@ -31,8 +31,17 @@ class GlRenderer {
 
   // The surface programs, by what their fragments compute. Only sprites
   // discard: a program that can discard makes a software rasteriser shade
-  // every fragment before its depth test.
-  enum Program { kGlProgramLit, kGlProgramUnlit, kGlProgramSprite, kGlProgramClouds, kGlProgramCount };
+  // every fragment before its depth test. Surfaces without a texture skip
+  // the texture fetch, a fifth of a software rasteriser's frame.
+  enum Program {
+    kGlProgramLit,
+    kGlProgramLitTextured,
+    kGlProgramUnlit,
+    kGlProgramUnlitTextured,
+    kGlProgramSprite,
+    kGlProgramClouds,
+    kGlProgramCount
+  };
 
   explicit GlRenderer(GlTextures& textures) : textures_(textures) {}
   ~GlRenderer();
