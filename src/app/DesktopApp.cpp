@@ -20,6 +20,8 @@
 #include "app/GameSession.h"
 #include "app/GlRenderer.h"
 #include "app/GlTextures.h"
+#include "app/RunLogSinks.h"
+#include "app/RunStoreScope.h"
 #include "app/Screenshot.h"
 #include "app/SdlInput.h"
 #include "app/UiPainter.h"
@@ -49,31 +51,6 @@ constexpr float kDesktopLongestFrame = 0.1f;  // a stall does not become one hug
 // Input scripts are written for the headless screen; the desktop scales them to the window.
 constexpr int kDesktopScriptWidth = 1080, kDesktopScriptHeight = 1920;
 
-// Errors on stderr, everything in the --log file when given.
-class DesktopLogSinks {
- public:
-  DesktopLogSinks() {
-    Log::Sink stderrSink = Log::StderrSink();
-    ids_.push_back(Log::AddSink([stderrSink](LogLevel level, std::string_view text) {
-      if (level == LogLevel::Error) stderrSink(level, text);
-    }));
-  }
-  bool AddFile(const std::filesystem::path& path) {
-    Log::Sink sink = Log::FileSink(path);
-    if (!sink) return false;
-    ids_.push_back(Log::AddSink(std::move(sink)));
-    return true;
-  }
-  ~DesktopLogSinks() {
-    for (int id : ids_) Log::RemoveSink(id);
-  }
-  DesktopLogSinks(const DesktopLogSinks&) = delete;
-  DesktopLogSinks& operator=(const DesktopLogSinks&) = delete;
-
- private:
-  std::vector<int> ids_;
-};
-
 // The input script in its own screen's pixels, scaled to the window's.
 class DesktopScaledScript : public InputSource {
  public:
@@ -94,14 +71,6 @@ class DesktopScaledScript : public InputSource {
   ScriptedInput& script_;
   InputState own_;
   Vec2 scale_{0.5f, 0.5f};
-};
-
-class DesktopStoreScope {
- public:
-  explicit DesktopStoreScope(KeyValueStore& store) { SetStore(&store); }
-  ~DesktopStoreScope() { SetStore(nullptr); }
-  DesktopStoreScope(const DesktopStoreScope&) = delete;
-  DesktopStoreScope& operator=(const DesktopStoreScope&) = delete;
 };
 
 // SDL_VIDEODRIVER picks a driver on purpose ("offscreen" renders without any
@@ -244,7 +213,7 @@ std::optional<int> DesktopApp::Run() {
   }
   Session& s = *session_;
 
-  DesktopLogSinks logs;
+  RunLogSinks logs;
   if (!options_.logFile.empty() && !logs.AddFile(options_.logFile)) return 1;
   const bool repeatable = fixedSteps || !options_.script.empty();
   Random::Seed(repeatable ? options_.seed
@@ -254,7 +223,7 @@ std::optional<int> DesktopApp::Run() {
   const std::optional<std::filesystem::path> dataDir = DataDirectory::Resolve(options_.dataDir.string());
   if (!dataDir) return 1;
   JsonFileStore store(*dataDir);
-  DesktopStoreScope storeScope(store);
+  RunStoreScope storeScope(store);
 
   ScriptedInput script(kDesktopScriptWidth, kDesktopScriptHeight);
   DesktopScaledScript scaledScript(script);

@@ -17,6 +17,8 @@
 #include "gameflow/Data.h"
 #include "ui/FixedFormat.h"
 #include "app/GameSession.h"
+#include "app/RunLogSinks.h"
+#include "app/RunStoreScope.h"
 #include "platform/GameObject.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -70,40 +72,6 @@ long HeadlessPeakRssKb() {
   return usage.ru_maxrss;  // kilobytes on Linux
 }
 
-// Log sinks for the length of a run.
-class HeadlessLogSinks {
- public:
-  HeadlessLogSinks() {
-    Log::Sink stderrSink = Log::StderrSink();
-    ids_.push_back(Log::AddSink([stderrSink](LogLevel level, std::string_view text) {
-      if (level == LogLevel::Error) stderrSink(level, text);
-    }));
-  }
-  bool AddFile(const std::filesystem::path& path) {
-    Log::Sink sink = Log::FileSink(path);
-    if (!sink) return false;
-    ids_.push_back(Log::AddSink(std::move(sink)));
-    return true;
-  }
-  ~HeadlessLogSinks() {
-    for (int id : ids_) Log::RemoveSink(id);
-  }
-  HeadlessLogSinks(const HeadlessLogSinks&) = delete;
-  HeadlessLogSinks& operator=(const HeadlessLogSinks&) = delete;
-
- private:
-  std::vector<int> ids_;
-};
-
-// The store game code sees, for the length of a run.
-class HeadlessStoreScope {
- public:
-  explicit HeadlessStoreScope(KeyValueStore& store) { SetStore(&store); }
-  ~HeadlessStoreScope() { SetStore(nullptr); }
-  HeadlessStoreScope(const HeadlessStoreScope&) = delete;
-  HeadlessStoreScope& operator=(const HeadlessStoreScope&) = delete;
-};
-
 }  // namespace
 
 HeadlessRunner::HeadlessRunner(RunOptions options) : options_(std::move(options)) { AddStandardLines(); }
@@ -134,7 +102,7 @@ void HeadlessRunner::AddStandardLines() {
 }
 
 int HeadlessRunner::Run(std::ostream& out) {
-  HeadlessLogSinks logs;
+  RunLogSinks logs;
   if (!options_.logFile.empty() && !logs.AddFile(options_.logFile)) return 1;
 
   Random::Seed(options_.seed);
@@ -142,7 +110,7 @@ int HeadlessRunner::Run(std::ostream& out) {
   const std::optional<std::filesystem::path> dataDir = DataDirectory::Resolve(options_.dataDir.string());
   if (!dataDir) return 1;
   JsonFileStore store(*dataDir);
-  HeadlessStoreScope storeScope(store);
+  RunStoreScope storeScope(store);
 
   // Declared before the world so they outlive it.
   ScriptedInput input(kHeadlessScreenWidth, kHeadlessScreenHeight);

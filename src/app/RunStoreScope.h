@@ -1,0 +1,15 @@
+#pragma once
+// Makes a store the one game code sees for the length of a run.
+#include "platform/KeyValueStore.h"
+
+namespace th {
+
+class RunStoreScope {
+ public:
+  explicit RunStoreScope(KeyValueStore& store) { SetStore(&store); }
+  ~RunStoreScope() { SetStore(nullptr); }
+  RunStoreScope(const RunStoreScope&) = delete;
+  RunStoreScope& operator=(const RunStoreScope&) = delete;
+};
+
+}  // namespace th
