@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +49,8 @@ constexpr int kDesktopWidth = 540, kDesktopHeight = 960;  // a portrait phone, h
 constexpr float kDesktopCaptureFrame = 1.0f / 60;
 constexpr int kDesktopDefaultRate = 60;
 constexpr float kDesktopLongestFrame = 0.1f;  // a stall does not become one huge step
+constexpr int kDesktopHeapBlock = 4 << 20;  // bytes; larger blocks are mapped on their own
+constexpr int kDesktopHeapKept = 32 << 20;  // bytes of freed heap kept for the next frames
 // Input scripts are written for the headless screen; the desktop scales them to the window.
 constexpr int kDesktopScriptWidth = 1080, kDesktopScriptHeight = 1920;
 
@@ -118,6 +121,12 @@ struct DesktopApp::Session {
   }
 
   bool Open(bool fixedSteps, std::string& error) {
+    // The software rasteriser allocates each frame a few megabytes, in blocks
+    // large and small, and frees them at its end. Handing them back to the
+    // system made every frame fault them in again (3 ms a frame) until the
+    // allocator's own thresholds grew; they stay in the heap instead.
+    mallopt(M_MMAP_THRESHOLD, kDesktopHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, kDesktopHeapKept);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       error = std::string("SDL cannot start its video: ") + SDL_GetError();
       return false;

@@ -12,6 +12,7 @@
 #include "platform/Assets.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleSystem.h"
 #include "platform/RenderSettings.h"
@@ -32,6 +33,13 @@ int GlProgramOf(int mode, bool textured) {
   return textured ? GlRenderer::kGlProgramUnlitTextured : GlRenderer::kGlProgramUnlit;
 }
 
+// One source, several programs: SURFACE_LIT, SURFACE_UNLIT (also blended
+// surfaces), SURFACE_SPRITE (unlit, cutting out what is clear) and
+// SURFACE_CLOUDS, the first two with and without SURFACE_TEXTURED. Light
+// and fog are worked out per vertex: the surfaces are flat-faced or finely
+// divided, and a software rasteriser spends most of a frame in the fragment
+// shader. Software rasterisers run every branch of a shader, so the cloud
+// noise must not sit in the others.
 const char* const kGlSurfaceVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -40,47 +48,54 @@ layout(location = 3) in mat4 aModel;
 uniform mat4 uViewProj;
 uniform vec2 uTexScale;
 uniform vec2 uTexOffset;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec2 vMeshUv;
-out float vDepth;
-void main() {
-  vec4 world = aModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  // The inverse transpose of a rotation and scale, without a 3 x 3 inverse
-  // per vertex: rotate the normal divided by each axis's squared scale.
-  mat3 m = mat3(aModel);
-  vNormal = m * (aNormal / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12)));
-  vMeshUv = aUv;
-  vUv = aUv * uTexScale + uTexOffset;
-  gl_Position = uViewProj * world;
-  vDepth = gl_Position.w;  // ahead of the camera, linear across a triangle
-}
-)";
-
-// One source, several programs: SURFACE_LIT, SURFACE_UNLIT (also blended
-// surfaces), SURFACE_SPRITE (unlit, cutting out what is clear) and
-// SURFACE_CLOUDS, the first two with and without SURFACE_TEXTURED. Software
-// rasterisers run every branch of a shader, so the cloud noise must not sit
-// in the others.
-const char* const kGlSurfaceFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec2 vMeshUv;
-in float vDepth;
 uniform vec4 uColor;
-uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uCameraPosition;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+out vec4 vColor;  // lit colour, less the fog's share
+out vec3 vFog;    // the fog's share, added after the texture
+out vec2 vUv;
+#ifdef SURFACE_CLOUDS
+out vec3 vWorld;
+out vec2 vMeshUv;
+#endif
+void main() {
+  vec4 world = aModel * vec4(aPosition, 1.0);
+  gl_Position = uViewProj * world;
+  vec4 c = uColor;
+#ifdef SURFACE_LIT
+  // The inverse transpose of a rotation and scale, without a 3 x 3 inverse
+  // per vertex: rotate the normal divided by each axis's squared scale.
+  mat3 m = mat3(aModel);
+  vec3 n = normalize(m * (aNormal / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12))));
+  c.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
+#endif
+  // By depth ahead of the camera rather than distance: linear across a triangle.
+  float f = uFog != 0 ? clamp((gl_Position.w - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0) : 0.0;
+  vColor = vec4(c.rgb * (1.0 - f), c.a);
+  vFog = uFogColor * f;
+  vUv = aUv * uTexScale + uTexOffset;
+#ifdef SURFACE_CLOUDS
+  vWorld = world.xyz;
+  vMeshUv = aUv;
+#endif
+}
+)";
+
+const char* const kGlSurfaceFragment = R"(
+in vec4 vColor;
+in vec3 vFog;
+in vec2 vUv;
+#ifdef SURFACE_CLOUDS
+in vec3 vWorld;
+in vec2 vMeshUv;
 uniform float uCloudsPosition;
 uniform float uCloudsHeight;
+#endif
+uniform sampler2D uTexture;
 out vec4 fragColor;
 
 #ifdef SURFACE_CLOUDS
@@ -99,14 +114,9 @@ float fbm(vec2 p) {
 
 void main() {
 #ifdef SURFACE_TEXTURED
-  vec4 c = texture(uTexture, vUv) * uColor;
+  vec4 c = texture(uTexture, vUv) * vColor;
 #else
-  vec4 c = uColor;
-#endif
-#ifdef SURFACE_LIT
-  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-  float diffuse = max(dot(n, -uLightDirection), 0.0);
-  c.rgb *= uAmbient + uLightColor * diffuse;
+  vec4 c = vColor;
 #endif
 #ifdef SURFACE_CLOUDS
   // The stack spans a quarter of the height above and below its centre.
@@ -121,12 +131,7 @@ void main() {
 #ifdef SURFACE_SPRITE
   if (c.a < 0.004) discard;
 #endif
-  if (uFog != 0) {
-    // By depth rather than distance: no square root per fragment.
-    float f = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-    c.rgb = mix(c.rgb, uFogColor, f);
-  }
-  fragColor = c;
+  fragColor = vec4(c.rgb + vFog, c.a);
 }
 )";
 
@@ -219,6 +224,19 @@ int GlModeOf(const Material& m) {
   return kGlLit;
 }
 
+struct GlProgramSource {
+  const char* name;
+  const char* defines;
+};
+const GlProgramSource kGlSurfaceSources[GlRenderer::kGlProgramCount] = {
+    {"lit surface", "#define SURFACE_LIT\n"},
+    {"textured lit surface", "#define SURFACE_LIT\n#define SURFACE_TEXTURED\n"},
+    {"unlit surface", "#define SURFACE_UNLIT\n"},
+    {"textured unlit surface", "#define SURFACE_UNLIT\n#define SURFACE_TEXTURED\n"},
+    {"sprite surface", "#define SURFACE_SPRITE\n#define SURFACE_TEXTURED\n"},
+    {"cloud surface", "#define SURFACE_CLOUDS\n#define SURFACE_TEXTURED\n"},
+};
+
 }  // namespace
 
 GlRenderer::~GlRenderer() {
@@ -234,23 +252,9 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(std::string& error) {
-  struct ProgramSource {
-    Program program;
-    const char* name;
-    const char* defines;
-  };
-  static const ProgramSource kSources[] = {
-      {kGlProgramLit, "lit surface", "#define SURFACE_LIT\n"},
-      {kGlProgramLitTextured, "textured lit surface", "#define SURFACE_LIT\n#define SURFACE_TEXTURED\n"},
-      {kGlProgramUnlit, "unlit surface", "#define SURFACE_UNLIT\n"},
-      {kGlProgramUnlitTextured, "textured unlit surface", "#define SURFACE_UNLIT\n#define SURFACE_TEXTURED\n"},
-      {kGlProgramSprite, "sprite surface", "#define SURFACE_SPRITE\n#define SURFACE_TEXTURED\n"},
-      {kGlProgramClouds, "cloud surface", "#define SURFACE_CLOUDS\n#define SURFACE_TEXTURED\n"},
-  };
-  for (const ProgramSource& p : kSources)
-    if (!surfaces_[p.program].Build(p.name, kGlSurfaceVertex, kGlSurfaceFragment, error, p.defines)) return false;
-  if (!particles_.Build("particles", kGlParticleVertex, kGlParticleFragment, error) ||
-      !lines_.Build("lines", kGlLineVertex, kGlLineFragment, error))
+  // The most used program now, so a broken shared source stops the start.
+  if (!surfaces_[kGlProgramLit].Build(kGlSurfaceSources[kGlProgramLit].name, kGlSurfaceVertex, kGlSurfaceFragment,
+                                      error, kGlSurfaceSources[kGlProgramLit].defines))
     return false;
 
   glGenBuffers(1, &instanceVbo_);
@@ -380,10 +384,42 @@ void GlRenderer::Collect(const Camera& camera) {
   });
 }
 
+GlShader* GlRenderer::Built(GlShader& shader, bool& failed, const char* name, const char* vertex,
+                            const char* fragment, const char* defines) {
+  if (shader.built()) return &shader;
+  if (failed) return nullptr;
+  std::string error;
+  if (shader.Build(name, vertex, fragment, error, defines)) return &shader;
+  Log::Error("desktop: {}; what needs it is not drawn", error);
+  failed = true;
+  return nullptr;
+}
+
+GlShader* GlRenderer::Surface(int program) {
+  GlShader* surface = Built(surfaces_[program], surfaceFailed_[program], kGlSurfaceSources[program].name,
+                            kGlSurfaceVertex, kGlSurfaceFragment, kGlSurfaceSources[program].defines);
+  if (!surface) return nullptr;
+  surface->Use();
+  if (surfaceFrame_[program] == frame_) return surface;
+  surfaceFrame_[program] = frame_;
+  const RenderSettings& env = RenderSettings::Current();
+  const Vec3 toward = glm::length(env.lightDirection) > 0 ? glm::normalize(env.lightDirection) : Vec3(0, -1, 0);
+  surface->Set("uViewProj", viewProj_);
+  surface->Set("uTexture", 0);
+  surface->Set("uLightDirection", toward);
+  surface->Set("uLightColor", Vec3(env.lightColor.r, env.lightColor.g, env.lightColor.b) * env.lightIntensity);
+  surface->Set("uAmbient", Vec3(env.ambientColor.r, env.ambientColor.g, env.ambientColor.b));
+  surface->Set("uFog", env.fog ? 1 : 0);
+  surface->Set("uFogColor", Vec3(env.fogColor.r, env.fogColor.g, env.fogColor.b));
+  surface->Set("uFogRange", Vec2(env.fogStart, env.fogEnd));
+  return surface;
+}
+
 void GlRenderer::DrawItem(const Item& item) {
   const Material& m = *item.material;
-  GlShader& surface = surfaces_[GlProgramOf(item.mode, item.texture != textures_.White())];
-  surface.Use();
+  GlShader* program = Surface(GlProgramOf(item.mode, item.texture != textures_.White()));
+  if (!program) return;
+  GlShader& surface = *program;
   surface.Set("uColor", item.color);
   surface.Set("uTexScale", m.textureScale);
   surface.Set("uTexOffset", m.mainTextureOffset());
@@ -431,6 +467,7 @@ void GlRenderer::DrawParticles(const Camera& camera) {
     }
   }
   if (stream_.empty()) return;
+  if (!Built(particles_, particlesFailed_, "particles", kGlParticleVertex, kGlParticleFragment, "")) return;
   particles_.Use();
   particles_.Set("uViewProj", viewProj_);
   glDisable(GL_CULL_FACE);
@@ -467,20 +504,7 @@ void GlRenderer::DrawScene(int width, int height) {
   for (int i = 0; i < 6; ++i) frustum_[i] = planes[i] / std::max(glm::length(Vec3(planes[i])), 1e-6f);
   Collect(*camera);
 
-  const RenderSettings& env = RenderSettings::Current();
-  const Vec3 toward = glm::length(env.lightDirection) > 0 ? glm::normalize(env.lightDirection) : Vec3(0, -1, 0);
-  for (GlShader& surface : surfaces_) {
-    surface.Use();
-    surface.Set("uViewProj", viewProj_);
-    surface.Set("uTexture", 0);
-    surface.Set("uLightDirection", toward);
-    surface.Set("uLightColor", Vec3(env.lightColor.r, env.lightColor.g, env.lightColor.b) * env.lightIntensity);
-    surface.Set("uAmbient", Vec3(env.ambientColor.r, env.ambientColor.g, env.ambientColor.b));
-    surface.Set("uCameraPosition", cameraPosition_);
-    surface.Set("uFog", env.fog ? 1 : 0);
-    surface.Set("uFogColor", Vec3(env.fogColor.r, env.fogColor.g, env.fogColor.b));
-    surface.Set("uFogRange", Vec2(env.fogStart, env.fogEnd));
-  }
+  ++frame_;  // programs take the frame's uniforms at their first draw
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // a renderer's later material lies over its earlier one
@@ -510,11 +534,12 @@ void GlRenderer::DrawScene(int width, int height) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
+  glFlush();
 }
 
 void GlRenderer::DrawDebugLines(float now) {
   const auto& lines = Debug::RecordedLines();
-  if (haveCamera_ && !lines.empty()) {
+  if (haveCamera_ && !lines.empty() && Built(lines_, linesFailed_, "lines", kGlLineVertex, kGlLineFragment, "")) {
     stream_.clear();
     for (const Debug::RecordedLine& l : lines)
       for (const Vec3& p : {l.a, l.b})

@@ -81,10 +81,20 @@ class GlRenderer {
   bool InView(const Vec3& centre, float radius) const;
   void DrawItem(const Item& item);
   void DrawParticles(const Camera& camera);
+  // A program is compiled the first time something needs it (each costs the
+  // driver half a megabyte), and gets the frame's uniforms once a frame.
+  // Null, reported once, when it does not build.
+  GlShader* Surface(int program);
+  GlShader* Built(GlShader& shader, bool& failed, const char* name, const char* vertex, const char* fragment,
+                  const char* defines);
 
   GlTextures& textures_;
   GlShader surfaces_[kGlProgramCount];
+  bool surfaceFailed_[kGlProgramCount] = {};
+  long surfaceFrame_[kGlProgramCount] = {};  // the frame whose uniforms it has
   GlShader particles_, lines_;
+  bool particlesFailed_ = false, linesFailed_ = false;
+  long frame_ = 0;
   // Round meshes at falling detail, chosen by how many pixels they cover.
   static constexpr int kGlDetailCount = 3;
   GpuMesh meshes_[kGlDetailCount][6];

@@ -23,6 +23,7 @@ class GlShader {
   bool Build(std::string_view name, const char* vertexSource, const char* fragmentSource, std::string& error,
              std::string_view prelude = {});
   void Use() const { glUseProgram(program_); }
+  bool built() const { return program_ != 0; }
 
   void Set(const char* uniform, int v);
   void Set(const char* uniform, float v);

@@ -31,6 +31,11 @@ constexpr float kPhysSleepSpeed = 0.05f;
 constexpr float kPhysSleepSpin = 0.05f;
 // Rays asked to go on for ever stop here.
 constexpr float kPhysFarthestRay = 1e4f;
+// Contact and algorithm pools sized for a level's few moving bodies; the
+// dispatcher allocates past them when a scene needs more. Bullet's own 4096
+// each cost 4 MB before the first contact.
+constexpr int kPhysPooledManifolds = 256;
+constexpr int kPhysPooledAlgorithms = 256;
 
 btVector3 PhysToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 Vec3 PhysFromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -331,8 +336,15 @@ struct PhysicsWorld::Impl {
     dynamics.setGravity(PhysToBt(gravity));
   }
 
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kPhysPooledManifolds;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kPhysPooledAlgorithms;
+    return info;
+  }
+
   World& world;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
