@@ -35,6 +35,7 @@
 #include "engine/ScriptedInput.h"
 #include "engine/World.h"
 #include "platform/Assets.h"
+#include "platform/Input.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -270,6 +271,8 @@ std::optional<int> DesktopApp::Run() {
     report.SetRenderer(rendererName ? reinterpret_cast<const char*>(rendererName) : "", width, height);
 
     world.AddStageHook(FrameStage::Render, [&](float) {
+      // From the frame's input, so a script can open it as a player does.
+      if (Input::KeyDown(Key::F1)) overlay.Toggle();
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplSDL2_NewFrame();
       ImGui::NewFrame();
@@ -309,10 +312,6 @@ std::optional<int> DesktopApp::Run() {
           if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
             fullscreen = !fullscreen;
             SDL_SetWindowFullscreen(s.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            continue;
-          }
-          if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F1) {
-            overlay.Toggle();
             continue;
           }
           if (e.type == SDL_WINDOWEVENT) {

@@ -418,6 +418,52 @@ TEST_F(DesktopScreenshotTest, AThrownHandholdLandsWhereTheTapWas) {
   EXPECT_NEAR((minY + maxY) * 0.5f, cy, 3.0f);
 }
 
+// F1 from the frame's input opens the debug overlay at the top left and a
+// second press closes it; everywhere else the picture is the game's.
+TEST_F(DesktopScreenshotTest, F1OpensAndClosesTheDebugOverlay) {
+  DesktopWriteFixture(tmp / "assets");
+  struct Case {
+    const char* name;
+    const char* events;
+    bool overlay;
+  };
+  const Case cases[] = {
+      {"no key", "[]", false},
+      {"F1", R"([{"time": 0.1, "key": "F1"}])", true},
+      {"F1 twice", R"([{"time": 0.1, "key": "F1"}, {"time": 0.3, "key": "F1"}])", false},
+  };
+  std::vector<DesktopImage> shots;
+  for (const Case& c : cases) {
+    const std::filesystem::path script = tmp / (std::string(c.name) + ".json");
+    WriteWholeFile(script, std::string(R"({"events": )") + c.events + "}");
+    const std::filesystem::path png = tmp / (std::string(c.name) + ".png");
+    const DesktopResult r =
+        Shoot({"--assets", (tmp / "assets").string(), "--frames", "40", "--script", script.string()}, png);
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    shots.emplace_back();
+    ASSERT_TRUE(DesktopLoadPng(png, shots.back())) << c.name;
+  }
+  const DesktopImage& control = shots[0];
+  auto differing = [&](const DesktopImage& shot, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += glm::distance(shot.At(x, y), control.At(x, y)) > 0.1f ? 1 : 0;
+    return n;
+  };
+  // The overlay's corner: 20 to 220 pixels across, 20 to 80 down from the top.
+  const int x0 = 20, x1 = 220, y0 = control.height - 80, y1 = control.height - 20;
+  const int corner = (x1 - x0) * (y1 - y0);
+  for (size_t i = 1; i < shots.size(); ++i) {
+    const Case& c = cases[i];
+    const int changed = differing(shots[i], x0, y0, x1, y1);
+    if (c.overlay)
+      EXPECT_GT(changed, corner / 4) << c.name << ": no overlay at the top left";
+    else
+      EXPECT_EQ(changed, 0) << c.name << ": the top left differs from the run without the key";
+    EXPECT_EQ(differing(shots[i], 0, 0, control.width, control.height / 2), 0) << c.name << ": the game's picture changed";
+  }
+}
+
 TEST_F(DesktopScreenshotTest, AScreenshotThatCannotBeWrittenFails) {
   DesktopWriteFixture(tmp / "assets");
   const DesktopResult r = Shoot({"--assets", (tmp / "assets").string(), "--frames", "2"}, tmp / "no/such/dir/shot.png");
