@@ -25,12 +25,7 @@
 #include "hazards/SpiderController.h"
 #include "hazards/StoneProjectile.h"
 #include "platform/TypeRegistry.h"
-#include "props/CloudsVolume.h"
-#include "props/FPSCounter.h"
-#include "props/PathMover.h"
-#include "props/SomePool.h"
-#include "props/Stopper.h"
-#include "props/rotate.h"
+#include "props/PropTypes.h"
 #include "throwing/Block.h"
 #include "throwing/ItemPrefabGetter.h"
 #include "throwing/ThrowableItem.h"
@@ -45,7 +40,7 @@
 #include "ui/UIEvent.h"
 #include "ui/UIHolder.h"
 #include "ui/UIManager.h"
-#include "wallclimb/ClimbingController.h"
+#include "wallclimb/WallClimbTypes.h"
 
 namespace TavloGames {
 
@@ -284,16 +279,8 @@ void RegisterGameTypes() {
       .Field("useTut3", &FingerTutorial::useTut3)
       .Field("spider", &FingerTutorial::spider);
 
-  // Props
-  r.Register<SomePool>();
-  r.Register<Stopper>();
-  r.Register<CloudsVolume>();
-  r.Register<PathMover>();
-  r.Register<rotate>();
-  r.Register<FPSCounter>();
-
-  // Free climbing
-  r.Register<ClimbingController>();
+  RegisterPropTypes(r);
+  RegisterWallClimbTypes(r);
 }
 
 }  // namespace TavloGames
