@@ -11,12 +11,32 @@
 namespace TavloGames {
 
 void RegisterPropTypes(th::TypeRegistry& r) {
-  r.Register<SomePool>();
-  r.Register<Stopper>();
-  r.Register<CloudsVolume>();
-  r.Register<PathMover>();
-  r.Register<rotate>();
-  r.Register<FPSCounter>();
+  r.Register<SomePool>()
+      .Field("PooledObject", &SomePool::PooledObject)
+      .Field("Count", &SomePool::Count)
+      .EnumField("CreateType", &SomePool::CreateType, {"Awake", "Start", "GameStarted", "CustomEvent"})
+      .Field("Create", &SomePool::Create)
+      .Field("CreateNewIfNull", &SomePool::CreateNewIfNull)
+      .Op("GetPoolObject", &SomePool::TakePoolObject);
+  r.Register<Stopper>()
+      .Field("StopOn", &Stopper::StopOn)
+      .Field("AlphaAfterTime", &Stopper::AlphaAfterTime)
+      .Field("AlphaAnimTime", &Stopper::AlphaAnimTime);
+  r.Register<CloudsVolume>()
+      .Field("volumeSamples", &CloudsVolume::volumeSamples)
+      .Field("volumeSize", &CloudsVolume::volumeSize)
+      .Field("quadMesh", &CloudsVolume::quadMesh).Required()
+      .Field("cloudsMaterial", &CloudsVolume::cloudsMaterial).Required();
+  r.Register<PathMover>().Field("target", &PathMover::target).Required();
+  r.Register<rotate>()
+      .Field("XSpeed", &rotate::XSpeed)
+      .Field("YSpeed", &rotate::YSpeed)
+      .Field("ZSpeed", &rotate::ZSpeed);
+  r.Register<FPSCounter>()
+      .Field("DontDestroy", &FPSCounter::DontDestroy)
+      .Field("useTmp", &FPSCounter::useTmp)
+      .Field("_text", &FPSCounter::_text)
+      .Field("_tmp", &FPSCounter::_tmp);
 }
 
 }  // namespace TavloGames

@@ -1,11 +1,15 @@
 #pragma once
-// Placeholder: the class and the members other components call exist; its
-// behaviour comes with its own subsystem.
+// Spins its object about the world axes by a fixed amount every frame
+// (per frame, not per second).
 #include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Ref.h"
 
 class rotate : public th::Component {
  public:
   static constexpr const char* kTypeName = "rotate";
+
+  float XSpeed = 2;  // degrees per frame about world x
+  float YSpeed = 2;  // about world y
+  float ZSpeed = 2;  // about world z
+
+  void OnFrame() override;
 };
