@@ -13,7 +13,9 @@
 // just before the program is executed.
 //
 //   desktop_frame_bench [--runs N] [--frames N]
+//   taskset -c 0,1 desktop_frame_bench     # as on a machine with two cores
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -191,8 +193,14 @@ int FrameBenchMain(int argc, char** argv) {
   const double p99 = FrameBenchPercentile(allFrames, 0.99);
   const double first = FrameBenchPercentile(firstFrames, 0.5);
   auto verdict = [](bool ok) { return ok ? "within target" : "OVER TARGET"; };
-  std::printf("\nlevel 1 at %d x %d, %s, %d runs of %ld frames (%u cores)\n", width, height, renderer.c_str(), runs,
-              frames, static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
+  // The cores this process may run on (taskset narrows them), which the
+  // software renderer's threads share with the game.
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  const int cores = sched_getaffinity(0, sizeof(usable), &usable) == 0 ? CPU_COUNT(&usable)
+                                                                      : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("\nlevel 1 at %d x %d, %s, %d runs of %ld frames (%d cores)\n", width, height, renderer.c_str(), runs,
+              frames, cores);
   std::printf("  median frame      %6.2f ms\n", FrameBenchPercentile(allFrames, 0.5));
   std::printf("  p99 frame         %6.2f ms   target <= %.0f ms: %s\n", p99, kFrameBenchP99TargetMs,
               verdict(p99 <= kFrameBenchP99TargetMs));

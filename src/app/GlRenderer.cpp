@@ -45,10 +45,10 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec2 uTexScale;
 uniform vec2 uTexOffset;
-uniform vec4 uColor;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -65,7 +65,7 @@ out vec2 vMeshUv;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   gl_Position = uViewProj * world;
-  vec4 c = uColor;
+  vec4 c = aColor;
 #ifdef SURFACE_LIT
   // The inverse transpose of a rotation and scale, without a 3 x 3 inverse
   // per vertex: rotate the normal divided by each axis's squared scale.
@@ -284,11 +284,11 @@ bool GlRenderer::Init(std::string& error) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
-    // The placement of each instance: four columns at locations 3 to 6.
+    // Each instance: its placement as four columns at locations 3 to 6,
+    // its colour at 7.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (GLuint i = 0; i < 4; ++i) {
+    for (GLuint i = 0; i < 5; ++i) {
       glEnableVertexAttribArray(3 + i);
-      glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(sizeof(Vec4) * i));
       glVertexAttribDivisor(3 + i, 1);
     }
   }
@@ -311,7 +311,7 @@ void GlRenderer::Add(PrimitiveMesh mesh, const Material& material, Color color, 
                      size_t count, int mode, const Camera& camera) {
   // Placements wholly outside the view are dropped here: a software
   // renderer would transform and clip every vertex of them.
-  const size_t first = matrices_.size();
+  const size_t first = instances_.size();
   const float radius = GlMeshRadius(mesh);
   Vec3 centre(0);
   float pixels = 0;  // the largest diameter on screen
@@ -321,21 +321,20 @@ void GlRenderer::Add(PrimitiveMesh mesh, const Material& material, Color color, 
     const float scale = std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
                                             glm::dot(Vec3(m[2]), Vec3(m[2]))}));
     if (!InView(at, radius * scale)) continue;
-    matrices_.push_back(m);
+    instances_.push_back({m, color});
     centre += at;
     const float ahead = glm::dot(at - cameraPosition_, cameraForward_) - radius * scale;
     pixels = ahead > 1e-3f ? std::max(pixels, 2 * radius * scale * pixelsPerUnit_ / ahead) : 1e9f;
   }
-  const size_t visible = matrices_.size() - first;
+  const size_t visible = instances_.size() - first;
   stats_.culled += static_cast<int>(count - visible);
   if (visible == 0) return;
   Item item;
   item.mesh = mesh;
   item.material = &material;
-  item.color = color;
   item.texture = texture;
-  item.firstMatrix = first;
-  item.matrixCount = visible;
+  item.firstInstance = first;
+  item.instanceCount = visible;
   item.mode = mode;
   if (GlIsRound(mesh))
     while (item.detail + 1 < kGlDetailCount && pixels < kGlDetailMinPixels[item.detail]) ++item.detail;
@@ -352,7 +351,7 @@ bool GlRenderer::InView(const Vec3& centre, float radius) const {
 }
 
 void GlRenderer::Collect(const Camera& camera) {
-  matrices_.clear();
+  instances_.clear();
   items_.clear();
   auto textureOf = [this](const Material& m) {
     return m.texture.empty() ? textures_.White() : textures_.File(Assets::Path(m.texture));
@@ -382,6 +381,39 @@ void GlRenderer::Collect(const Camera& camera) {
     if (a.blended != b.blended) return !a.blended;
     return a.blended ? a.depth > b.depth : a.depth < b.depth;
   });
+  Batch();
+}
+
+void GlRenderer::Batch() {
+  // Neighbours in drawing order that differ only in placement and colour
+  // become one instanced draw, in the same order: the wall's stones are a
+  // hundred boxes, and each draw costs a software renderer's driver more
+  // than drawing the box. The instances are laid out again in that order.
+  sortedInstances_.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Item& item = items_[i];
+    const size_t at = sortedInstances_.size();
+    sortedInstances_.insert(sortedInstances_.end(), instances_.begin() + static_cast<std::ptrdiff_t>(item.firstInstance),
+                            instances_.begin() + static_cast<std::ptrdiff_t>(item.firstInstance + item.instanceCount));
+    if (kept > 0 && SameDraw(items_[kept - 1], item)) {
+      items_[kept - 1].instanceCount += item.instanceCount;
+      continue;
+    }
+    items_[kept] = item;
+    items_[kept].firstInstance = at;
+    ++kept;
+  }
+  items_.resize(kept);
+  instances_.swap(sortedInstances_);
+}
+
+bool GlRenderer::SameDraw(const Item& a, const Item& b) {
+  // Blended items keep their own draws: their order within one is not by depth.
+  if (a.blended || b.blended) return false;
+  return a.mesh == b.mesh && a.detail == b.detail && a.mode == b.mode && a.texture == b.texture &&
+         a.material->textureScale == b.material->textureScale &&
+         a.material->mainTextureOffset() == b.material->mainTextureOffset();
 }
 
 GlShader* GlRenderer::Built(GlShader& shader, bool& failed, const char* name, const char* vertex,
@@ -420,7 +452,6 @@ void GlRenderer::DrawItem(const Item& item) {
   GlShader* program = Surface(GlProgramOf(item.mode, item.texture != textures_.White()));
   if (!program) return;
   GlShader& surface = *program;
-  surface.Set("uColor", item.color);
   surface.Set("uTexScale", m.textureScale);
   surface.Set("uTexOffset", m.mainTextureOffset());
   if (item.mode == kGlClouds) {
@@ -439,16 +470,18 @@ void GlRenderer::DrawItem(const Item& item) {
   }
   const GpuMesh& mesh = meshes_[item.detail][static_cast<int>(item.mesh)];
   glBindVertexArray(mesh.vao);
-  // The frame's placements went up in one buffer; each draw points into it.
+  // The frame's instances went up in one buffer; each draw points into it.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  const size_t first = item.firstMatrix * sizeof(Mat4);
+  const size_t first = item.firstInstance * sizeof(Instance);
   for (GLuint i = 0; i < 4; ++i)
-    glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                          reinterpret_cast<void*>(first + sizeof(Vec4) * i));
+    glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(first + offsetof(Instance, model) + sizeof(Vec4) * i));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(first + offsetof(Instance, color)));
   glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(item.matrixCount));
+                          static_cast<GLsizei>(item.instanceCount));
   ++stats_.drawCalls;
-  stats_.instances += static_cast<int>(item.matrixCount);
+  stats_.instances += static_cast<int>(item.instanceCount);
 }
 
 void GlRenderer::DrawParticles(const Camera& camera) {
@@ -515,7 +548,7 @@ void GlRenderer::DrawScene(int width, int height) {
   // One upload for the frame: replacing a buffer between draws makes a
   // software renderer finish the draws queued so far.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(matrices_.size() * sizeof(Mat4)), matrices_.data(),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
                GL_STREAM_DRAW);
   bool particlesDrawn = false;
   for (const Item& item : items_) {

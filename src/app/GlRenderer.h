@@ -63,12 +63,15 @@ class GlRenderer {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
   };
+  struct Instance {
+    Mat4 model;
+    Color color;
+  };
   struct Item {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     const Material* material = nullptr;
-    Color color;
     GLuint texture = 0;
-    size_t firstMatrix = 0, matrixCount = 1;
+    size_t firstInstance = 0, instanceCount = 1;
     int mode = 0;
     int detail = 0;  // index into kGlDetailSegments
     bool blended = false;
@@ -76,6 +79,8 @@ class GlRenderer {
   };
 
   void Collect(const Camera& camera);
+  void Batch();
+  static bool SameDraw(const Item& a, const Item& b);
   void Add(PrimitiveMesh mesh, const Material& material, Color color, GLuint texture, const Mat4* matrices,
            size_t count, int mode, const Camera& camera);
   bool InView(const Vec3& centre, float radius) const;
@@ -100,7 +105,7 @@ class GlRenderer {
   GpuMesh meshes_[kGlDetailCount][6];
   GLuint instanceVbo_ = 0;
   GLuint streamVao_ = 0, streamVbo_ = 0;  // particles and lines, rebuilt each frame
-  std::vector<Mat4> matrices_;
+  std::vector<Instance> instances_, sortedInstances_;
   std::vector<Item> items_;
   std::vector<float> stream_;
   Mat4 viewProj_{1};
