@@ -36,6 +36,7 @@ const OpInfo* TypeInfo::FindOperation(std::string_view op) const {
 }
 
 bool TypeInfo::IsA(std::string_view typeName) const {
+  if (typeName == kAnyComponentType) return true;
   for (const TypeInfo* t = this; t;) {
     if (t->name == typeName) return true;
     t = t->baseName.empty() ? nullptr : TypeRegistry::Get().Find(t->baseName);

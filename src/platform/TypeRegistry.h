@@ -25,6 +25,9 @@ const char* FieldKindName(FieldKind kind);
 struct TypeInfo;
 class ConfigurableEvent;
 
+// The type name a Ref<Component> field accepts: every registered type is one.
+inline constexpr const char* kAnyComponentType = "Component";
+
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
@@ -161,7 +164,10 @@ class TypeBuilder {
   }
   template <class R> struct RefTarget;
   template <class T> struct RefTarget<Ref<T>> {
-    static std::string Name() { return T::kTypeName; }
+    static std::string Name() {
+      if constexpr (std::is_same_v<T, Component>) return kAnyComponentType;
+      else return T::kTypeName;
+    }
   };
 
   TypeBuilder& AddOp(std::string name, OpArgKind kind, std::function<void(Component&, const OpArg&)> call) {
