@@ -47,12 +47,12 @@ float CanvasScale(int screenWidth, int screenHeight) {
 }
 
 bool PointerOverUI() {
-  const UISystem* ui = UISystem::Current();
+  UISystem* ui = UISystem::Current();
   return ui && ui->pointerOverUI();
 }
 
 GameObject* ObjectUnderPointer() {
-  const UISystem* ui = UISystem::Current();
+  UISystem* ui = UISystem::Current();
   return ui ? ui->objectUnderPointer() : nullptr;
 }
 
@@ -138,12 +138,32 @@ GameObject* UISystem::HitTest(Vec2 screenPoint) {
   return TopTargetAt(screenPoint);
 }
 
-void UISystem::Step() {
-  const InputState& input = world_.input();
-  GameObject* hit = HitTest(input.pointerPosition);
+void UISystem::ResolvePointer() {
+  GameObject* hit = HitTest(world_.input().pointerPosition);
   overUI_ = hit != nullptr;
   underPointer_ = ObjectRef(hit);
-  if (!input.pointerDown || !hit) return;
+  pointerResolved_ = true;
+}
+
+bool UISystem::pointerOverUI() {
+  if (!pointerResolved_) ResolvePointer();
+  return overUI_;
+}
+
+GameObject* UISystem::objectUnderPointer() {
+  if (!pointerResolved_) ResolvePointer();
+  return underPointer_.get();
+}
+
+void UISystem::Step() {
+  // Laying the UI out is most of a headless frame's work; without a press
+  // nothing here needs it.
+  pointerResolved_ = false;
+  const InputState& input = world_.input();
+  if (!input.pointerDown) return;
+  ResolvePointer();
+  GameObject* hit = underPointer_.get();
+  if (!hit) return;
   if (Button* button = UiButtonFor(*hit); button && button->IsClickable()) button->onClick.Invoke();
 }
 

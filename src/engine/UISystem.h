@@ -49,12 +49,14 @@ class UISystem {
   // The topmost raycast target at the screen point, from a fresh layout.
   GameObject* HitTest(Vec2 screenPoint);
 
-  // As of this frame's pass.
-  bool pointerOverUI() const { return overUI_; }
-  GameObject* objectUnderPointer() const { return underPointer_.get(); }
+  // On a frame with a press, as of this frame's pass (before its clicks ran);
+  // on other frames nothing clicks, and the hit test waits until first asked.
+  bool pointerOverUI();
+  GameObject* objectUnderPointer();
 
  private:
   void Step();
+  void ResolvePointer();
   void CollectTree(GameObject& obj, const UIRect& parentRect, Vec2 unit, UIGroupState groups,
                    bool isRoot);
   GameObject* TopTargetAt(Vec2 screenPoint) const;
@@ -64,6 +66,7 @@ class UISystem {
   std::vector<Element> elements_;
   bool overUI_ = false;
   ObjectRef underPointer_;
+  bool pointerResolved_ = false;  // overUI_ and underPointer_ are this frame's
 };
 
 }  // namespace th
