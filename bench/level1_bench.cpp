@@ -3,11 +3,8 @@
 // faster than real time), and the peak memory of the real toehold binary
 // playing the whole script (target: 40 MB or less).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,9 +33,8 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Social.h"
+#include "support/BenchProcess.h"
 #include "throwing/ThrowerController.h"
-
-extern char** environ;
 
 namespace th {
 namespace {
@@ -152,35 +148,12 @@ void BM_Level1FirstTapToWin(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1FirstTapToWin)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Runs the binary; the runner's own peak-rss-kb line, or -1.
+// The runner's own peak-rss-kb line from a won run, or -1.
 long Level1BenchBinaryPeakKb(const std::vector<std::string>& args, std::string& output) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return -1;
-  }
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.find("result: won") == std::string::npos) return -1;
-  const std::string key = "peak-rss-kb: ";
-  const size_t at = output.find(key);
-  return at == std::string::npos ? -1 : std::atol(output.c_str() + at + key.size());
+  const bench::BinaryRun run = bench::RunBinary(args);
+  output = run.output;
+  if (run.exitCode != 0 || output.find("result: won") == std::string::npos) return -1;
+  return run.reportedPeakKb;
 }
 
 void BM_Level1BinaryPeakMemory(benchmark::State& state) {
