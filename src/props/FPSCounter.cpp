@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "platform/Transform.h"
 
 namespace TavloGames {
 
@@ -21,7 +22,15 @@ th::Text* PlainLabelOn(const th::GameObject& obj) {
 
 void FPSCounter::OnCreated() {
   th::GameObject& self = gameObject();
-  if (DontDestroy) th::Scene::DontDestroyOnLoad(self);
+  if (DontDestroy) {
+    // Only a root survives a load, and taking the label out of its canvas
+    // would hide it; a nested counter stays where it is, with its scene.
+    if (self.transform().parent())
+      th::Log::Error("FPSCounter '{}': only a root object survives scene loads; this one stays with its scene",
+                     self.name());
+    else
+      th::Scene::DontDestroyOnLoad(self);
+  }
   if (useTmp) {
     if (!_tmp) _tmp = self.GetComponent<th::RichText>();
     if (!_tmp) {

@@ -228,5 +228,22 @@ TEST_F(FpsCounterTest, SurvivesSceneLoadsOnlyWhenAsked) {
   }
 }
 
+TEST_F(FpsCounterTest, ACounterInsideACanvasStaysInItAndGoesWithItsScene) {
+  UseScenes(2);
+  GameObject& canvas = world.CreateObject("Canvas");
+  FPSCounter& counter = MakeProp<FPSCounter>("FPS", [&](FPSCounter& f) {
+    f.transform().SetParent(&canvas.transform(), false);
+    rich = f.gameObject().AddComponent<RichText>();
+  });
+  EXPECT_TRUE(
+      log.ContainsError("FPSCounter 'FPS': only a root object survives scene loads; this one stays with its scene"));
+  EXPECT_EQ(counter.transform().parent(), &canvas.transform()) << "the label is still drawn with its canvas";
+  world.Frame(0.25f);
+  EXPECT_EQ(rich->text, "FPS 4");
+  const ObjectRef self(&counter.gameObject());
+  ASSERT_TRUE(world.LoadSceneNow(1));
+  EXPECT_FALSE(self);
+}
+
 }  // namespace
 }  // namespace th::test
