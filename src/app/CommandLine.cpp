@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "engine/AssetFiles.h"
+
 #ifndef TOEHOLD_ASSETS_DIR
 #define TOEHOLD_ASSETS_DIR "assets"
 #endif
@@ -33,8 +35,10 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   app.add_option("--seed", o.seed, "Seed of the random source")->check(CLI::NonNegativeNumber)->capture_default_str();
   app.add_option("--data-dir", dataDir, "Directory of the saved progress (default: $XDG_DATA_HOME/toehold)");
   app.add_option("--log", logFile, "Also write every log line to this file");
-  app.add_option("--assets", assetsDir, "Assets directory holding build.json")
+  app.add_option("--assets", assetsDir, "Assets directory holding the build lists (build.json)")
       ->check(CLI::ExistingDirectory)
+      ->capture_default_str();
+  app.add_option("--build", o.buildList, "Build list of scenes inside the assets directory, e.g. demos/wallclimb.json")
       ->capture_default_str();
   app.add_option("--screenshot", screenshot, "Desktop: write the last of the frames as this PNG");
   // For the memory benchmark: prints the peak resident size at the end.
@@ -55,6 +59,14 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
     }
     // A hair under the exact product, so 5 s is 300 frames and not 301.
     o.frames = static_cast<long>(std::ceil(seconds * kFramesPerSecond - 1e-6));
+  }
+  {
+    std::string normal, error;
+    if (!AssetFiles(assetsDir).Normalize(o.buildList, normal, error)) {
+      err << "--build: " << error << "\n";
+      return kUsageError;
+    }
+    o.buildList = normal;
   }
   o.lengthGiven = *frames || *secs;
   o.screenshot = screenshot;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 namespace th {
 
@@ -16,6 +17,7 @@ struct RunOptions {
   std::filesystem::path dataDir;  // empty: the XDG default
   std::filesystem::path logFile;  // empty: errors on stderr only
   std::filesystem::path assetsDir;
+  std::string buildList = "build.json";  // inside assetsDir
   bool reportMemory = false;
   std::filesystem::path screenshot;  // desktop: the last frame as a PNG
   std::filesystem::path frameReport;  // desktop: frame times and memory as JSON

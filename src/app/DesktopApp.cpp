@@ -246,7 +246,7 @@ std::optional<int> DesktopApp::Run() {
   }
   SdlInput sdlInput;
   JsonSceneSource scenes(options_.assetsDir);
-  if (!scenes.LoadBuildList()) return 1;
+  if (!scenes.LoadBuildList(options_.buildList)) return 1;
 
   bool captureNow = false, captureFailed = false;
   FrameReport report;

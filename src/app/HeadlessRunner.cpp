@@ -122,7 +122,7 @@ int HeadlessRunner::Run(std::ostream& out) {
     }
   }
   JsonSceneSource scenes(options_.assetsDir);
-  if (!scenes.LoadBuildList()) return 1;
+  if (!scenes.LoadBuildList(options_.buildList)) return 1;
 
   World world;
   GameSession session(world, *dataDir);

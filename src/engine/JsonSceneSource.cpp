@@ -38,9 +38,17 @@ JsonSceneSource::JsonSceneSource(std::filesystem::path assetsDir)
 
 JsonSceneSource::~JsonSceneSource() = default;
 
-bool JsonSceneSource::LoadBuildList() {
+bool JsonSceneSource::LoadBuildList(const std::string& file) {
+  std::string normal, error;
+  if (!files_->Normalize(file, normal, error)) {
+    Log::Error("build list: {}", error);
+    return false;
+  }
   std::vector<std::string> errors;
-  if (buildList_->Load(*files_, "build.json", errors)) return true;
+  if (buildList_->Load(*files_, normal, errors)) {
+    buildListFile_ = normal;
+    return true;
+  }
   for (const std::string& e : errors) Log::Error(e);
   return false;
 }
@@ -54,7 +62,8 @@ std::string JsonSceneSource::ScenePath(int buildIndex) const {
 
 std::function<void(World&)> JsonSceneSource::Prepare(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= buildList_->size()) {
-    Log::Error("build.json: no scene with build index {} (the build has {})", buildIndex, buildList_->size());
+    Log::Error("{}: no scene with build index {} (the build has {})", buildListFile_, buildIndex,
+               buildList_->size());
     return nullptr;
   }
   return PrepareFile(buildList_->scene(buildIndex));

@@ -19,9 +19,11 @@ class JsonSceneSource : public SceneSource {
   explicit JsonSceneSource(std::filesystem::path assetsDir);
   ~JsonSceneSource() override;
 
-  // Reads build.json. False, with every problem logged naming the file, when
-  // it is missing or wrong; the previous list (if any) is kept then.
-  bool LoadBuildList();
+  // Reads the build list, a path inside the assets directory (normally
+  // build.json). False, with every problem logged naming the file, when it is
+  // missing, wrong or outside the assets directory; the previous list (if
+  // any) is kept then.
+  bool LoadBuildList(const std::string& file = "build.json");
 
   int SceneCount() const override;
   // Path of a scene relative to the assets directory; empty if out of range.
@@ -39,6 +41,7 @@ class JsonSceneSource : public SceneSource {
 
   std::unique_ptr<AssetFiles> files_;
   std::unique_ptr<BuildList> buildList_;
+  std::string buildListFile_ = "build.json";
   // Templates already created, per world: each prefab exists once as an asset.
   std::shared_ptr<AssetCache> cache_;
 };
