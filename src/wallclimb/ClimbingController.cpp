@@ -32,8 +32,7 @@ void ClimbingController::OnFrame() {
 
 void ClimbingController::SearchForWall() {
   ray = th::Ray{transform().position(), transform().forward()};
-  if (th::Physics::Raycast(ray.origin, ray.direction, hit, kProbeLength, _wallLayer) &&
-      _state == WallState::Searching)
+  if (th::Physics::Raycast(ray.origin, ray.direction, hit, kProbeLength, _wallLayer) && _state == WallState::Searching)
     BeginRayCasting();
   if (_debug) th::Debug::DrawRay(ray.origin, ray.direction * kProbeLength, kWallProbeColor);
 }
@@ -47,8 +46,7 @@ void ClimbingController::InputController() {
   if (th::Input::GetAxis("Horizontal") < -kStickThreshold) BeginClimbLeft();
 }
 
-bool ClimbingController::SendRayCast(th::Vec3 origin, th::Vec3 direction, th::GameObject*& objToReturn,
-                                     int castFrom) {
+bool ClimbingController::SendRayCast(th::Vec3 origin, th::Vec3 direction, th::GameObject*& objToReturn, int castFrom) {
   const float now = th::Time::SinceStart();
   if (now - _lastCastTime < _cooldownBetweenCast) {
     objToReturn = nullptr;
@@ -191,7 +189,9 @@ void ClimbingController::SetUpClimbing() {
   SetAnimatorBool("Climbing", true);
 }
 
-void ClimbingController::StartMoveToo() { th::StartRoutine(*this, MoveToo(attachHandPos, attachWallState, 1)); }
+void ClimbingController::StartMoveToo() {
+  th::StartRoutine(*this, MoveToo(attachHandPos, attachWallState, 1));
+}
 
 th::Routine ClimbingController::MoveToo(th::ObjectRef pos, WallState state, float adjustJumpForce) {
   const float duration = _jumpForce - adjustJumpForce;
@@ -245,19 +245,31 @@ void ClimbingController::ChangeState(WallState state) {
   _state = state;
 }
 
-bool ClimbingController::CompareState(WallState state) const { return state == _state; }
+bool ClimbingController::CompareState(WallState state) const {
+  return state == _state;
+}
 
-bool ClimbingController::IsOdd(int value) { return (value & 1) != 0; }
+bool ClimbingController::IsOdd(int value) {
+  return (value & 1) != 0;
+}
 
 bool ClimbingController::IsInLayerMask(int layer, int layermask) {
   if (layer < 0 || layer > 31) return false;
   return (static_cast<unsigned>(layermask) & (1u << layer)) != 0;
 }
 
-void ClimbingController::SetLeftHand() { _leftHand = _bodyIKs[0]; }
-void ClimbingController::SetRightHand() { _rightHand = _bodyIKs[1]; }
-void ClimbingController::SetLeftFoot() { _leftFoot = _bodyIKs[2]; }
-void ClimbingController::SetRightFoot() { _rightFoot = _bodyIKs[3]; }
+void ClimbingController::SetLeftHand() {
+  _leftHand = _bodyIKs[0];
+}
+void ClimbingController::SetRightHand() {
+  _rightHand = _bodyIKs[1];
+}
+void ClimbingController::SetLeftFoot() {
+  _leftFoot = _bodyIKs[2];
+}
+void ClimbingController::SetRightFoot() {
+  _rightFoot = _bodyIKs[3];
+}
 
 void ClimbingController::OnIKPass() {
   struct Limb {

@@ -30,8 +30,7 @@ class ClimbingControllerTestAccess {
   static th::GameObject* pendingHold(const ClimbingController& c) { return c.attachHandPos.get(); }
   static WallState pendingState(const ClimbingController& c) { return c.attachWallState; }
   static th::Vec3 lookAtPos(const ClimbingController& c) { return c.lookAtPos; }
-  static bool Search(ClimbingController& c, th::Vec3 origin, th::Vec3 direction, th::GameObject*& found,
-                     int pattern) {
+  static bool Search(ClimbingController& c, th::Vec3 origin, th::Vec3 direction, th::GameObject*& found, int pattern) {
     return c.SendRayCast(origin, direction, found, pattern);
   }
   static bool IsOdd(int value) { return ClimbingController::IsOdd(value); }
@@ -196,7 +195,9 @@ struct WallClimbPatternCase {
   int pattern;
   std::vector<Vec2> probes;  // x, y of each probe's start
 };
-void PrintTo(const WallClimbPatternCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WallClimbPatternCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WallClimbPattern : public WallClimbFixture, public ::testing::WithParamInterface<WallClimbPatternCase> {};
 
@@ -229,15 +230,18 @@ TEST_P(WallClimbPattern, ProbesStartWhereThePatternPutsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, WallClimbPattern,
-    ::testing::Values(
-        WallClimbPatternCase{"CentredFansOutWhileRising", 0,
-                             {{1, 2}, {1.2f, 2.1f}, {0.6f, 2.2f}, {1, 2.3f}, {0.8f, 2.4f}, {1.4f, 2.5f}}},
-        WallClimbPatternCase{"RightSweepsRightWhileRising", 1,
-                             {{1, 2}, {1.2f, 2.1f}, {1.4f, 2.2f}, {1, 2.3f}, {1.2f, 2.4f}, {1.4f, 2.5f}}},
-        WallClimbPatternCase{"LeftSweepsLeftWhileSinking", 2,
-                             {{1, 2}, {0.8f, 1.9f}, {0.6f, 1.8f}, {1, 1.7f}, {0.8f, 1.6f}, {0.6f, 1.5f}}},
-        WallClimbPatternCase{"UnknownPatternProbesFromTheWorldOrigin", 5,
-                             {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}),
+    ::testing::Values(WallClimbPatternCase{"CentredFansOutWhileRising",
+                                           0,
+                                           {{1, 2}, {1.2f, 2.1f}, {0.6f, 2.2f}, {1, 2.3f}, {0.8f, 2.4f}, {1.4f, 2.5f}}},
+                      WallClimbPatternCase{"RightSweepsRightWhileRising",
+                                           1,
+                                           {{1, 2}, {1.2f, 2.1f}, {1.4f, 2.2f}, {1, 2.3f}, {1.2f, 2.4f}, {1.4f, 2.5f}}},
+                      WallClimbPatternCase{"LeftSweepsLeftWhileSinking",
+                                           2,
+                                           {{1, 2}, {0.8f, 1.9f}, {0.6f, 1.8f}, {1, 1.7f}, {0.8f, 1.6f}, {0.6f, 1.5f}}},
+                      WallClimbPatternCase{"UnknownPatternProbesFromTheWorldOrigin",
+                                           5,
+                                           {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}),
     [](const ::testing::TestParamInfo<WallClimbPatternCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WallClimbFixture, TheFirstProbeThatHitsGivesTheHoldAndItsFourAnchors) {
@@ -281,7 +285,9 @@ struct WallClimbCooldownCase {
   int framesBetween;  // frames between the two searches
   bool first, second;
 };
-void PrintTo(const WallClimbCooldownCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WallClimbCooldownCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WallClimbCooldown : public WallClimbFixture, public ::testing::WithParamInterface<WallClimbCooldownCase> {};
 
@@ -430,7 +436,9 @@ struct WallClimbMoveCase {
   int row, column;  // the hold the move ends on, from grid[1][1]
   std::vector<std::string> logs;
 };
-void PrintTo(const WallClimbMoveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WallClimbMoveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WallClimbMove : public WallClimbFixture, public ::testing::WithParamInterface<WallClimbMoveCase> {};
 
@@ -452,11 +460,10 @@ TEST_P(WallClimbMove, TheStickMovesToTheNextHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, WallClimbMove,
-    ::testing::Values(WallClimbMoveCase{"Up", 0, 1, WallState::ClimbingUp, 2, 1, {"trying Climbing up", "Climbing up"}},
-                      WallClimbMoveCase{"Right", 1, 0, WallState::ClimbingRight, 1, 2,
-                                        {"trying Climbing Right", "Climbing Right"}},
-                      WallClimbMoveCase{"Left", -1, 0, WallState::ClimbingLeft, 1, 0,
-                                        {"trying Climbing Left", "Climbing Left"}}),
+    ::testing::Values(
+        WallClimbMoveCase{"Up", 0, 1, WallState::ClimbingUp, 2, 1, {"trying Climbing up", "Climbing up"}},
+        WallClimbMoveCase{"Right", 1, 0, WallState::ClimbingRight, 1, 2, {"trying Climbing Right", "Climbing Right"}},
+        WallClimbMoveCase{"Left", -1, 0, WallState::ClimbingLeft, 1, 0, {"trying Climbing Left", "Climbing Left"}}),
     [](const ::testing::TestParamInfo<WallClimbMoveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WallClimbFixture, AStickBelowTheThresholdDoesNothing) {
@@ -641,8 +648,7 @@ TEST_F(WallClimbFixture, ACharacterWithoutAGripIsReportedOnce) {
   ASSERT_TRUE(UntilBraced(1.2f));
   std::vector<std::string> errors = log.errors();
   ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-  EXPECT_NE(errors[0].find("'Gripless': the character needs a second child as its grip; it has 1"),
-            std::string::npos);
+  EXPECT_NE(errors[0].find("'Gripless': the character needs a second child as its grip; it has 1"), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The free-climbing demo: its build list played in this process with its
 // stick script (where the character hangs after each move), and through the
-// real binary with --build.
+// real binary with --build, headless and on screen.
 #include <gtest/gtest.h>
+#include <stb_image.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,7 +125,9 @@ struct WallClimbBuildCase {
   int exitCode;
   const char* says;
 };
-void PrintTo(const WallClimbBuildCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WallClimbBuildCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WallClimbBuildFlag : public ::testing::TestWithParam<WallClimbBuildCase> {};
 
@@ -136,14 +142,84 @@ TEST_P(WallClimbBuildFlag, ABuildListOutsideTheAssetsOrMissingIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, WallClimbBuildFlag,
-    ::testing::Values(
-        WallClimbBuildCase{"Escapes", "../build.json", 2, "--build: path '../build.json' leaves the assets directory"},
-        WallClimbBuildCase{"EscapesInside", "demos/../../x.json", 2, "leaves the assets directory"},
-        WallClimbBuildCase{"Absolute", "/etc/hosts", 2, "--build: path '/etc/hosts' is absolute"},
-        WallClimbBuildCase{"Missing", "demos/none.json", 1, "demos/none.json"},
-        WallClimbBuildCase{"NotABuildList", "demos/wallclimb/climb.json", 1,
-                           "demos/wallclimb/climb.json: expected an object with a \"scenes\" array"}),
+    ::testing::Values(WallClimbBuildCase{"Escapes", "../build.json", 2,
+                                         "--build: path '../build.json' leaves the assets directory"},
+                      WallClimbBuildCase{"EscapesInside", "demos/../../x.json", 2, "leaves the assets directory"},
+                      WallClimbBuildCase{"Absolute", "/etc/hosts", 2, "--build: path '/etc/hosts' is absolute"},
+                      WallClimbBuildCase{"Missing", "demos/none.json", 1, "demos/none.json"},
+                      WallClimbBuildCase{"NotABuildList", "demos/wallclimb/climb.json", 1,
+                                         "demos/wallclimb/climb.json: expected an object with a \"scenes\" array"}),
     [](const ::testing::TestParamInfo<WallClimbBuildCase>& info) { return std::string(info.param.name); });
+
+// --- On screen ----------------------------------------------------------------
+
+std::string WallClimbXvfb() {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "";
+  for (size_t at = 0; at <= dirs.size();) {
+    const size_t end = std::min(dirs.find(':', at), dirs.size());
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(at, end - at)) / "xvfb-run";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    at = end + 1;
+  }
+  return {};
+}
+
+// Where the climber's green shirt is in a screenshot: the mean of its pixels
+// in pixels from the top left, and how many there are.
+struct WallClimbShirt {
+  float x = 0, y = 0;
+  int pixels = 0;
+};
+
+bool WallClimbFindShirt(const std::filesystem::path& png, WallClimbShirt& shirt) {
+  int width = 0, height = 0, channels = 0;
+  unsigned char* data = stbi_load(png.c_str(), &width, &height, &channels, 3);
+  if (!data) return false;
+  double sumX = 0, sumY = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p =
+          data + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+      // Green well above red: the shirt, not the yellowish grass or the grey wall.
+      if (p[1] > p[0] + 70 && p[0] < 100) {
+        sumX += x;
+        sumY += y;
+        ++shirt.pixels;
+      }
+    }
+  stbi_image_free(data);
+  if (shirt.pixels > 0) {
+    shirt.x = static_cast<float>(sumX / shirt.pixels) / static_cast<float>(width);
+    shirt.y = static_cast<float>(sumY / shirt.pixels) / static_cast<float>(height);
+  }
+  return true;
+}
+
+// After the first attach and after two moves up: the climber shows in the
+// middle of the wall and has risen by two rows of holds on screen.
+TEST(WallClimbDemoScreen, TheClimberRisesOnScreen) {
+  const std::string xvfb = WallClimbXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+  TestTempDir tmp;
+  WallClimbShirt shirts[2];
+  const int frames[2] = {200, 385};  // 3.3 s and 6.4 s
+  for (int k = 0; k < 2; ++k) {
+    const std::filesystem::path png = tmp / ("climb" + std::to_string(k) + ".png");
+    const ProcessResult r =
+        RunProcess(tmp.path(),
+                   {xvfb, "-a", "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--data-dir", (tmp / "data").string(),
+                    "--build", kWallClimbDemoBuild, "--script", kWallClimbDemoScript, "--frames",
+                    std::to_string(frames[k]), "--screenshot", png.string()},
+                   {"XDG_DATA_HOME"}, {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(WallClimbFindShirt(png, shirts[k])) << png;
+    ASSERT_GT(shirts[k].pixels, 500) << "no climber in shot " << k;
+    EXPECT_NEAR(shirts[k].x, 0.5f, 0.05f) << "shot " << k << " is off the middle column";
+  }
+  // Two rows are 1.4 m; at the climber's depth the view is about 7.1 m tall.
+  EXPECT_NEAR(shirts[0].y - shirts[1].y, 1.4f / 7.1f, 0.04f) << shirts[0].y << " to " << shirts[1].y;
+}
 
 }  // namespace
 }  // namespace th::test
