@@ -17,18 +17,6 @@ namespace {
 using test::ReadWholeFile;
 using test::TestTempDir;
 
-std::string DesktopScriptFindXvfb() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (size_t at = 0; at <= dirs.size();) {
-    const size_t end = std::min(dirs.find(':', at), dirs.size());
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(at, end - at)) / "xvfb-run";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    at = end + 1;
-  }
-  return {};
-}
-
 // The log without its first line, which names the front end.
 std::string DesktopScriptLogBody(const std::filesystem::path& file) {
   const std::string log = ReadWholeFile(file);
@@ -37,7 +25,7 @@ std::string DesktopScriptLogBody(const std::filesystem::path& file) {
 }
 
 TEST(DesktopScriptReplay, Level1TapsPlayAsTheyDoHeadless) {
-  const std::string xvfb = DesktopScriptFindXvfb();
+  const std::string xvfb = test::FindInPath("xvfb-run");
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
   TestTempDir tmp;
   // The start tap, then four throws; a press that stuck would throw again and again.

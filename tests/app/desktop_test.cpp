@@ -30,18 +30,6 @@ using test::WriteWholeFile;
 
 using DesktopResult = test::ProcessResult;
 
-std::string DesktopFindInPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (size_t at = 0; at <= dirs.size();) {
-    const size_t end = std::min(dirs.find(':', at), dirs.size());
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(at, end - at)) / program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    at = end + 1;
-  }
-  return {};
-}
-
 // Runs `args` without the variables named in `unset`, with saves and XDG
 // data inside `tmp`.
 DesktopResult DesktopSpawn(const TestTempDir& tmp, const std::vector<std::string>& args,
@@ -105,7 +93,7 @@ void DesktopWriteFixture(const std::filesystem::path& dir) {
 class DesktopScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    xvfb_ = DesktopFindInPath("xvfb-run");
+    xvfb_ = test::FindInPath("xvfb-run");
     if (xvfb_.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
   }
   DesktopResult Shoot(const std::vector<std::string>& gameArgs, const std::filesystem::path& png) {

@@ -18,6 +18,9 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::filesystem::path& dir, const std::vector<std::string>& args,
                          const std::vector<std::string>& unset, const std::vector<std::string>& extra = {});
 
+// The full path of `program` found on PATH, or "" (say, xvfb-run not installed).
+std::string FindInPath(const std::string& program);
+
 // The value of a summary's "name: value" line, or "<none>".
 std::string SummaryLine(const std::string& out, const std::string& name);
 

@@ -153,18 +153,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- On screen ----------------------------------------------------------------
 
-std::string WallClimbXvfb() {
-  const char* path = std::getenv("PATH");
-  const std::string dirs = path ? path : "";
-  for (size_t at = 0; at <= dirs.size();) {
-    const size_t end = std::min(dirs.find(':', at), dirs.size());
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(at, end - at)) / "xvfb-run";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    at = end + 1;
-  }
-  return {};
-}
-
 // Where the climber's green shirt is in a screenshot: the mean of its pixels
 // in pixels from the top left, and how many there are.
 struct WallClimbShirt {
@@ -199,7 +187,7 @@ bool WallClimbFindShirt(const std::filesystem::path& png, WallClimbShirt& shirt)
 // After the first attach and after two moves up: the climber shows in the
 // middle of the wall and has risen by two rows of holds on screen.
 TEST(WallClimbDemoScreen, TheClimberRisesOnScreen) {
-  const std::string xvfb = WallClimbXvfb();
+  const std::string xvfb = test::FindInPath("xvfb-run");
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
   TestTempDir tmp;
   WallClimbShirt shirts[2];
