@@ -311,22 +311,7 @@ void World::DestroyImmediate(GameObject& obj) {
   while (!obj.components_.empty()) {
     Component* c = obj.components_.back();
     c->destroying_ = true;
-    if (c->enabledHooked_) {
-      c->enabledHooked_ = false;
-      c->OnDisabled();
-    }
-    if (c->created_) c->OnDestroyed();
-    // A hook may have added a component; finish the one we started with.
-    auto it = std::find(obj.components_.begin(), obj.components_.end(), c);
-    if (it != obj.components_.end()) obj.components_.erase(it);
-    scheduler_->OnComponentDestroyed(*c);
-    c->dead_ = true;
-    c->enabled_ = false;
-    ComponentSlot& slot = componentSlots_[c->handle_.index];
-    graveyard_.push_back(std::move(slot.component));
-    ++slot.generation;
-    freeComponents_.push_back(c->handle_.index);
-    needsCompact_ = true;
+    RetireComponent(*c);
   }
   // A hook may have parented something new under it.
   while (!obj.transform_.children_.empty()) DestroyImmediate(obj.transform_.children_.back()->gameObject());
@@ -339,6 +324,26 @@ void World::DestroyImmediate(GameObject& obj) {
     if (it != roots_.end()) roots_.erase(it);
   }
   FreeObject(obj);
+}
+
+void World::RetireComponent(Component& c) {
+  GameObject& owner = *c.owner_;
+  if (c.enabledHooked_) {
+    c.enabledHooked_ = false;
+    c.OnDisabled();
+  }
+  if (c.created_) c.OnDestroyed();
+  // A hook may have added a component; remove the one being retired.
+  auto it = std::find(owner.components_.begin(), owner.components_.end(), &c);
+  if (it != owner.components_.end()) owner.components_.erase(it);
+  scheduler_->OnComponentDestroyed(c);
+  c.dead_ = true;
+  c.enabled_ = false;
+  ComponentSlot& slot = componentSlots_[c.handle_.index];
+  graveyard_.push_back(std::move(slot.component));
+  ++slot.generation;
+  freeComponents_.push_back(c.handle_.index);
+  needsCompact_ = true;
 }
 
 void World::FreeObject(GameObject& obj) {
@@ -356,22 +361,7 @@ void World::FlushDestroyed() {
     for (const ComponentRefBase& ref : comps) {
       Component* c = ref.getBase();
       if (!c || c->dead_) continue;
-      GameObject& owner = *c->owner_;
-      if (c->enabledHooked_) {
-        c->enabledHooked_ = false;
-        c->OnDisabled();
-      }
-      if (c->created_) c->OnDestroyed();
-      auto it = std::find(owner.components_.begin(), owner.components_.end(), c);
-      if (it != owner.components_.end()) owner.components_.erase(it);
-      scheduler_->OnComponentDestroyed(*c);
-      c->dead_ = true;
-      c->enabled_ = false;
-      ComponentSlot& slot = componentSlots_[c->handle_.index];
-      graveyard_.push_back(std::move(slot.component));
-      ++slot.generation;
-      freeComponents_.push_back(c->handle_.index);
-      needsCompact_ = true;
+      RetireComponent(*c);
     }
     std::vector<ObjectRef> objs;
     objs.swap(destroyQueue_);

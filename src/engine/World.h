@@ -122,6 +122,8 @@ class World {
   void RunCreationHooks(Component& c);
   void RunStageHooks(FrameStage stage, float delta);
   void SetHooksActive(GameObject& root, bool active);
+  // Disable and destroy hooks, then off its object and into the graveyard.
+  void RetireComponent(Component& c);
   void FreeObject(GameObject& obj);
   void FlushDestroyed();
   void Compact();
