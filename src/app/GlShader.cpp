@@ -8,6 +8,16 @@
 namespace th {
 
 namespace {
+// The driver's log of a shader or program that failed.
+std::string GlInfoLog(GLuint object, bool isProgram) {
+  GLint length = 0;
+  (isProgram ? glGetProgramiv : glGetShaderiv)(object, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
+  (isProgram ? glGetProgramInfoLog : glGetShaderInfoLog)(object, static_cast<GLsizei>(text.size()), nullptr,
+                                                         text.data());
+  return text.data();
+}
+
 GLuint GlShaderCompile(GLenum kind, std::string_view prelude, const char* source, std::string& log) {
   const GLuint shader = glCreateShader(kind);
   const std::string full = "#version 330 core\n" + std::string(prelude) + source;
@@ -17,11 +27,7 @@ GLuint GlShaderCompile(GLenum kind, std::string_view prelude, const char* source
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (ok) return shader;
-  GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
-  glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
-  log = text.data();
+  log = GlInfoLog(shader, false);
   glDeleteShader(shader);
   return 0;
 }
@@ -54,11 +60,7 @@ bool GlShader::Build(std::string_view name, const char* vertexSource, const char
   GLint ok = 0;
   glGetProgramiv(program_, GL_LINK_STATUS, &ok);
   if (ok) return true;
-  GLint length = 0;
-  glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
-  glGetProgramInfoLog(program_, static_cast<GLsizei>(text.size()), nullptr, text.data());
-  error = fmt::format("{} program: {}", name, text.data());
+  error = fmt::format("{} program: {}", name, GlInfoLog(program_, true));
   glDeleteProgram(program_);
   program_ = 0;
   return false;
