@@ -363,6 +363,61 @@ TEST_F(DesktopScreenshotTest, TheGameStartsOnItsStartPanel) {
   }
 }
 
+// Level 1's winning taps end on the end panel: the win banner, not the loss
+// one, and the continue button, where the layout puts them.
+TEST_F(DesktopScreenshotTest, WinningLevel1ShowsTheEndPanel) {
+  const nlohmann::json prefab = nlohmann::json::parse(ReadWholeFile(std::string(TOEHOLD_ASSETS_DIR) + "/prefabs/ui.json"));
+  DesktopRect banner, next;
+  ASSERT_TRUE(DesktopPrefabRect(prefab, "WinIcon", 540, 960, banner));
+  ASSERT_TRUE(DesktopPrefabRect(prefab, "WinContinue", 540, 960, next));
+  const Vec3 win = DesktopPrefabImageColour(prefab, "WinIcon");
+  const Vec3 lose = DesktopPrefabImageColour(prefab, "LoseIcon");
+  const Vec3 orange = DesktopPrefabImageColour(prefab, "WinContinue");
+
+  const std::string script = std::string(TOEHOLD_ASSETS_DIR) + "/scripts/level1-win.json";
+  const DesktopResult r = Shoot({"--frames", "1060", "--script", script}, tmp / "end.png");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  DesktopImage end;
+  ASSERT_TRUE(DesktopLoadPng(tmp / "end.png", end));
+  // Both ends of each, clear of their labels.
+  for (float f : {0.06f, 0.94f}) {
+    const Vec3 got = DesktopMean(end, banner.X(f) - 3, banner.Y(0.5f) - 3, banner.X(f) + 3, banner.Y(0.5f) + 3);
+    EXPECT_LT(glm::distance(got, win), 0.06f) << "banner at " << f << ": " << got.r << " " << got.g << " " << got.b;
+    EXPECT_GT(glm::distance(got, lose), 0.3f) << "the loss banner shows at " << f;
+    const Vec3 button = DesktopMean(end, next.X(f) - 3, next.Y(0.5f) - 3, next.X(f) + 3, next.Y(0.5f) + 3);
+    EXPECT_LT(glm::distance(button, orange), 0.06f) << "continue at " << f;
+  }
+}
+
+// With gold (the G shortcut), the shop opens on SKINS, the third skin is
+// chosen and bought: its lock badge leaves its tile and the save has it.
+TEST_F(DesktopScreenshotTest, TheShopSellsASkinOnScreen) {
+  const nlohmann::json prefab = nlohmann::json::parse(ReadWholeFile(std::string(TOEHOLD_ASSETS_DIR) + "/prefabs/ui.json"));
+  const Vec3 lockColour = DesktopPrefabImageColour(prefab, "Item2Lock");
+  // Script pixels, origin bottom left: SKINS, the third tile, BUY.
+  const int tileX = 840, tileY = 920;
+  WriteWholeFile(tmp / "shop.json", R"({"events": [{"time": 0.5, "key": "G"}, {"time": 1.0, "tap": [200, 220]},
+      {"time": 2.0, "tap": [)" + std::to_string(tileX) + ", " + std::to_string(tileY) + R"(]}, {"time": 2.6, "tap": [540, 200]}]})");
+  DesktopImage chosen, bought;
+  for (auto [frames, image] : {std::pair{"150", &chosen}, std::pair{"200", &bought}}) {
+    std::filesystem::remove_all(tmp / "data");
+    const std::filesystem::path png = tmp / (std::string("shop-") + frames + ".png");
+    const DesktopResult r = Shoot({"--frames", frames, "--script", (tmp / "shop.json").string()}, png);
+    ASSERT_EQ(r.exitCode, 0) << frames << ": " << r.err;
+    ASSERT_TRUE(DesktopLoadPng(png, *image)) << frames;
+  }
+  const int cx = tileX / 2, cy = tileY / 2;  // the window is half the script's screen
+  auto lockPixels = [&](const DesktopImage& image) {
+    return DesktopCount(image, cx - 70, cy - 70, cx + 70, cy + 70,
+                        [&](Vec3 c) { return glm::distance(c, lockColour) < 0.08f; });
+  };
+  EXPECT_GT(lockPixels(chosen), 300) << "the tile had no lock before the purchase";
+  EXPECT_LT(lockPixels(bought), 20) << "the lock is still on the bought skin";
+  const nlohmann::json prefs = nlohmann::json::parse(ReadWholeFile(tmp / "data" / "prefs.json"));
+  EXPECT_EQ(prefs["ints"].value("ItemStatus2", 0), 1) << prefs.dump();
+  EXPECT_EQ(prefs["ints"].value("CurrentItemIndex", -1), 2) << prefs.dump();
+}
+
 // A tap on the wall of level 1 throws a handhold to the point under it: the
 // camera's ray through the tap and the picture agree. The same run without
 // the tap is the control; what differs near the tap is the handhold.
