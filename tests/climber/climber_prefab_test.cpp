@@ -18,7 +18,7 @@
 #include "platform/Puppet.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
-#include "support/GameFixture.h"
+#include "support/ShippedAssetsFixture.h"
 #include "throwing/ThrowableItem.h"
 #include "throwing/ThrowableItemData.h"
 #include "throwing/ThrowerController.h"
@@ -31,17 +31,8 @@ using TavloGames::ThrowerController;
 
 // The shipped climber prefab, animator and handholds in a small scene of
 // our own: the real assets are linked into a temporary assets folder.
-class ClimberPrefabTest : public GameFixture {
+class ClimberPrefabTest : public ShippedAssetsFixture {
  protected:
-  ClimberPrefabTest() {
-    for (const char* dir : {"prefabs", "animators", "rigs", "materials"})
-      std::filesystem::create_directory_symlink(std::filesystem::path(TOEHOLD_ASSETS_DIR) / dir, assets / dir);
-    std::filesystem::create_directories(assets / "scenes");
-    oldRoot_ = Assets::Root();
-    Assets::SetRoot(assets.path().string());
-  }
-  ~ClimberPrefabTest() override { Assets::SetRoot(oldRoot_); }
-
   bool Load(const std::string& climberOverrides = "") {
     const std::string overrides = climberOverrides.empty() ? "" : ", \"overrides\": " + climberOverrides;
     WriteWholeFile(assets / "scenes/test.json", R"({"objects": [
@@ -86,14 +77,10 @@ class ClimberPrefabTest : public GameFixture {
     return n;
   }
 
-  TestTempDir assets;
   JsonSceneSource source{assets.path()};
   LogCapture log;
   Climber* climber = nullptr;
   ThrowerController* thrower = nullptr;
-
- private:
-  std::string oldRoot_;
 };
 
 TEST_F(ClimberPrefabTest, LoadsWithEveryPartInPlace) {

@@ -18,7 +18,7 @@
 #include "platform/OffscreenIndicator.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Scene.h"
-#include "support/GameFixture.h"
+#include "support/ShippedAssetsFixture.h"
 #include "throwing/ThrowableItem.h"
 #include "throwing/ThrowerController.h"
 
@@ -28,17 +28,11 @@ namespace {
 using TavloGames::ThrowableItem;
 
 // The shipped hazard prefabs beside the shipped climber, in a scene of our own.
-class HazardPrefabTest : public GameFixture {
+class HazardPrefabTest : public ShippedAssetsFixture {
  protected:
   HazardPrefabTest() {
-    for (const char* dir : {"prefabs", "animators", "rigs", "materials", "textures", "ui"})
-      std::filesystem::create_directory_symlink(std::filesystem::path(TOEHOLD_ASSETS_DIR) / dir, assets / dir);
-    std::filesystem::create_directories(assets / "scenes");
-    oldRoot_ = Assets::Root();
-    Assets::SetRoot(assets.path().string());
     world.SetScreenSize(1080, 1920);
   }
-  ~HazardPrefabTest() override { Assets::SetRoot(oldRoot_); }
 
   // `extra` adds objects (and overrides) to the scene.
   bool Load(const std::string& conveyorOverrides = "", const std::string& extra = "") {
@@ -71,7 +65,6 @@ class HazardPrefabTest : public GameFixture {
     return nullptr;
   }
 
-  TestTempDir assets;
   JsonSceneSource source{assets.path().string()};
   LogCapture log;
   Climber* climber = nullptr;
@@ -86,7 +79,6 @@ class HazardPrefabTest : public GameFixture {
       if (Transform* found = FindBelow(*c, name)) return found;
     return nullptr;
   }
-  std::string oldRoot_;
 };
 
 TEST_F(HazardPrefabTest, ProjectileSetLoadsReadyToDrop) {

@@ -20,7 +20,7 @@
 #include "platform/Puppet.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scene.h"
-#include "support/GameFixture.h"
+#include "support/ShippedAssetsFixture.h"
 #include "throwing/ThrowerController.h"
 #include "ui/FingerTutorial.h"
 
@@ -31,18 +31,10 @@ using TavloGames::ThrowerController;
 
 // The shipped hazard prefabs with the shipped climber in a small scene of our
 // own: the real assets are linked into a temporary assets folder.
-class SpiderEnemyPrefabTest : public GameFixture {
+class SpiderEnemyPrefabTest : public ShippedAssetsFixture {
  protected:
   static constexpr float kDt = 1.0f / 60;
 
-  SpiderEnemyPrefabTest() {
-    for (const char* dir : {"prefabs", "animators", "rigs", "materials"})
-      std::filesystem::create_directory_symlink(std::filesystem::path(TOEHOLD_ASSETS_DIR) / dir, assets / dir);
-    std::filesystem::create_directories(assets / "scenes");
-    oldRoot_ = Assets::Root();
-    Assets::SetRoot(assets.path().string());
-  }
-  ~SpiderEnemyPrefabTest() override { Assets::SetRoot(oldRoot_); }
 
   // The climber hangs at x = 0 with its hands near y = 1.9; `hazards` are
   // more scene entries.
@@ -84,13 +76,9 @@ class SpiderEnemyPrefabTest : public GameFixture {
     return nullptr;
   }
 
-  TestTempDir assets;
   JsonSceneSource source{assets.path()};
   LogCapture log;
   Climber* climber = nullptr;
-
- private:
-  std::string oldRoot_;
 };
 
 const char* kGroupAndSnakes = R"(,
