@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "platform/AimConstraint.h"
 #include "platform/Animator.h"
 #include "platform/Assets.h"

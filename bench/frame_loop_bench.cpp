@@ -2,7 +2,7 @@
 // components with an empty per-frame step in 0.3 ms or less).
 #include <benchmark/benchmark.h>
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"

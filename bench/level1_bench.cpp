@@ -15,14 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/JsonSceneSource.h"
-#include "engine/MemoryStore.h"
-#include "engine/RecordingAnalytics.h"
-#include "engine/RecordingHaptics.h"
-#include "engine/RecordingSocial.h"
-#include "engine/ScriptedInput.h"
-#include "engine/UISystem.h"
-#include "engine/World.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/files/MemoryStore.h"
+#include "engine/services/RecordingAnalytics.h"
+#include "engine/services/RecordingHaptics.h"
+#include "engine/services/RecordingSocial.h"
+#include "engine/files/ScriptedInput.h"
+#include "engine/ui/UISystem.h"
+#include "engine/core/World.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Roster.h"

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/PhysicsWorld.h"
-#include "engine/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/core/World.h"
 #include "platform/BoxCollider.h"
 #include "platform/CapsuleCollider.h"
 #include "platform/GameObject.h"

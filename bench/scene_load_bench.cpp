@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/JsonSceneSource.h"
-#include "engine/World.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/core/World.h"
 #include "platform/TypeRegistry.h"
 
 namespace th {

@@ -1,8 +1,8 @@
 // Cost of the scheduler's frame step with many routines and delayed calls.
 #include <benchmark/benchmark.h>
 
-#include "engine/Scheduler.h"
-#include "engine/World.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/World.h"
 #include "platform/Routine.h"
 #include "platform/TypeRegistry.h"
 

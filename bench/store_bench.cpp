@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/JsonFileStore.h"
+#include "engine/files/JsonFileStore.h"
 #include "platform/DebugDraw.h"
 #include "platform/Random.h"
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/TweenEngine.h"
-#include "engine/World.h"
+#include "engine/core/TweenEngine.h"
+#include "engine/core/World.h"
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/AssetFiles.h"
+#include "engine/files/AssetFiles.h"
 
 #ifndef TOEHOLD_ASSETS_DIR
 #define TOEHOLD_ASSETS_DIR "assets"

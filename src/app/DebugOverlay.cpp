@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "app/RecentAnalytics.h"
-#include "engine/DebugLines.h"
-#include "engine/DesktopHaptics.h"
-#include "engine/JsonSceneSource.h"
-#include "engine/World.h"
+#include "engine/render/DebugLines.h"
+#include "engine/services/DesktopHaptics.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/core/World.h"
 #include "platform/Haptics.h"
 
 namespace th {

@@ -1,6 +1,6 @@
 #include "app/GameSession.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Roster.h"
 #include "platform/Analytics.h"

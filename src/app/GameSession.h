@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/RecentAnalytics.h"
-#include "engine/DesktopAnalytics.h"
-#include "engine/DesktopHaptics.h"
-#include "engine/DesktopSocial.h"
-#include "engine/UISystem.h"
+#include "engine/services/DesktopAnalytics.h"
+#include "engine/services/DesktopHaptics.h"
+#include "engine/services/DesktopSocial.h"
+#include "engine/ui/UISystem.h"
 
 namespace th {
 

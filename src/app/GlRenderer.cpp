@@ -6,9 +6,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/GlTextures.h"
-#include "engine/DebugLines.h"
-#include "engine/PrimitiveGeometry.h"
-#include "engine/RenderQueue.h"
+#include "engine/render/DebugLines.h"
+#include "engine/render/PrimitiveGeometry.h"
+#include "engine/render/RenderQueue.h"
 #include "platform/Assets.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"

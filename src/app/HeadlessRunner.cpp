@@ -7,12 +7,12 @@
 #include <cstring>
 #include <ostream>
 
-#include "engine/DataDirectory.h"
-#include "engine/JsonFileStore.h"
-#include "engine/JsonSceneSource.h"
-#include "engine/LogSinks.h"
-#include "engine/ScriptedInput.h"
-#include "engine/World.h"
+#include "engine/files/DataDirectory.h"
+#include "engine/files/JsonFileStore.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/services/LogSinks.h"
+#include "engine/files/ScriptedInput.h"
+#include "engine/core/World.h"
 #include "platform/Assets.h"
 #include "gameflow/Data.h"
 #include "ui/FixedFormat.h"

@@ -1,6 +1,6 @@
 #include "app/RunLogSinks.h"
 
-#include "engine/LogSinks.h"
+#include "engine/services/LogSinks.h"
 #include "platform/Log.h"
 
 namespace th {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/GlTextures.h"
-#include "engine/TextLayout.h"
-#include "engine/UISystem.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/UISystem.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"

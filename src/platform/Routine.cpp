@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "engine/Scheduler.h"
-#include "engine/World.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/World.h"
 #include "platform/Log.h"
 
 namespace th {

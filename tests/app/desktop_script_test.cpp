@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TestTempDir.h"
+#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
 
 namespace th {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/TestTempDir.h"
+#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"

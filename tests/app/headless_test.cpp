@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TestTempDir.h"
+#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
 
 

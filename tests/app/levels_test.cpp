@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TestTempDir.h"
+#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
 
 namespace th {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "climber/Climber.h"
-#include "engine/JsonSceneSource.h"
-#include "engine/LogCapture.h"
-#include "engine/ScriptedInput.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/services/LogCapture.h"
+#include "engine/files/ScriptedInput.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
 #include "platform/Assets.h"

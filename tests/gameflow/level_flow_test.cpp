@@ -2,8 +2,8 @@
 // level, the start button starts it, the end panel's continue reloads.
 #include <gtest/gtest.h>
 
-#include "engine/JsonSceneSource.h"
-#include "engine/LogCapture.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/services/LogCapture.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
 #include "platform/Assets.h"

@@ -9,8 +9,8 @@
 
 #include "climber/Climber.h"
 #include "climber/ClimberFixture.h"
-#include "engine/LogCapture.h"
-#include "engine/TestTempDir.h"
+#include "engine/services/LogCapture.h"
+#include "support/TestTempDir.h"
 #include "hazards/CharacterDropper.h"
 #include "hazards/Enemy.h"
 #include "hazards/Spider.h"

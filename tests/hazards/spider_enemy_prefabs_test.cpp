@@ -5,9 +5,9 @@
 #include <string>
 
 #include "climber/Climber.h"
-#include "engine/JsonSceneSource.h"
-#include "engine/LogCapture.h"
-#include "engine/TestTempDir.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/services/LogCapture.h"
+#include "support/TestTempDir.h"
 #include "hazards/Enemy.h"
 #include "hazards/Spider.h"
 #include "hazards/SpiderController.h"

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/LogCapture.h"
+#include "engine/services/LogCapture.h"
 #include "props/CloudsVolume.h"
 #include "props/PathMover.h"
 #include "props/SomePool.h"

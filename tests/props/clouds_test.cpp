@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/MaterialLibrary.h"
-#include "engine/RenderQueue.h"
-#include "engine/TestTempDir.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/RenderQueue.h"
+#include "support/TestTempDir.h"
 #include "platform/Assets.h"
 #include "platform/Material.h"
 #include "platform/Transform.h"

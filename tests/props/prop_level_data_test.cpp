@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/JsonSceneSource.h"
-#include "engine/TestTempDir.h"
+#include "engine/files/JsonSceneSource.h"
+#include "support/TestTempDir.h"
 #include "platform/Button.h"
 #include "platform/RichText.h"
 #include "platform/Scene.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/MemoryStore.h"
-#include "engine/RecordingAnalytics.h"
-#include "engine/RecordingHaptics.h"
-#include "engine/RecordingSocial.h"
-#include "engine/World.h"
+#include "engine/files/MemoryStore.h"
+#include "engine/services/RecordingAnalytics.h"
+#include "engine/services/RecordingHaptics.h"
+#include "engine/services/RecordingSocial.h"
+#include "engine/core/World.h"
 #include "gameflow/Roster.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/TestTempDir.h"
+#include "support/TestTempDir.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/TestTempDir.h"
+#include "support/TestTempDir.h"
 #include "platform/Assets.h"
 #include "support/GameFixture.h"
 

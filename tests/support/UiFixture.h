@@ -3,7 +3,7 @@
 // their buttons at separate places on screen, a pointer script and the UI pass.
 #include <memory>
 
-#include "engine/UISystem.h"
+#include "engine/ui/UISystem.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"

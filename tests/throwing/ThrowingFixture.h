@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonSceneSource.h"
-#include "engine/LogCapture.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/services/LogCapture.h"
 #include "gameflow/GameManager.h"
 #include "hazards/Enemy.h"
 #include "platform/Assets.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonSceneSource.h"
-#include "engine/LogCapture.h"
-#include "engine/TestTempDir.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/services/LogCapture.h"
+#include "support/TestTempDir.h"
 #include "platform/KeyValueStore.h"
 #include "throwing/Block.h"
 #include "throwing/ThrowingFixture.h"

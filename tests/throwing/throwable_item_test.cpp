@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/LogCapture.h"
+#include "engine/services/LogCapture.h"
 #include "hazards/Spider.h"
 #include "platform/Animator.h"
 #include "platform/Rigidbody.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/LogCapture.h"
+#include "engine/services/LogCapture.h"
 #include "hazards/Enemy.h"
 #include "hazards/Spider.h"
 #include "platform/CanvasGroup.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/LogCapture.h"
+#include "engine/services/LogCapture.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
 #include "platform/Scene.h"

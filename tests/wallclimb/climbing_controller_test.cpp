@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/DebugLines.h"
-#include "engine/LogCapture.h"
-#include "engine/TestTempDir.h"
+#include "engine/render/DebugLines.h"
+#include "engine/services/LogCapture.h"
+#include "support/TestTempDir.h"
 #include "platform/Animator.h"
 #include "platform/Assets.h"
 #include "platform/BoxCollider.h"

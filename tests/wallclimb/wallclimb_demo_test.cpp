@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonSceneSource.h"
-#include "engine/LogCapture.h"
-#include "engine/ScriptedInput.h"
-#include "engine/TestTempDir.h"
+#include "engine/files/JsonSceneSource.h"
+#include "engine/services/LogCapture.h"
+#include "engine/files/ScriptedInput.h"
+#include "support/TestTempDir.h"
 #include "platform/Assets.h"
 #include "platform/Scene.h"
 #include "platform/Transform.h"

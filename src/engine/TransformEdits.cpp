@@ -1,5 +1,0 @@
-#include "engine/TransformEdits.h"
-
-namespace th::detail {
-uint64_t g_transformEdits = 0;
-}  // namespace th::detail
