@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -21,24 +22,18 @@
 #include "app/GameSession.h"
 #include "app/GlRenderer.h"
 #include "app/GlTextures.h"
-#include "app/RunLogSinks.h"
-#include "app/RunStoreScope.h"
+#include "app/RunSetup.h"
 #include "app/Screenshot.h"
 #include "app/SdlInput.h"
 #include "app/UiPainter.h"
-#include "engine/files/DataDirectory.h"
 #include "engine/render/DebugLines.h"
 #include "engine/files/JsonFileStore.h"
 #include "engine/files/JsonSceneSource.h"
-#include "engine/services/LogSinks.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/files/ScriptedInput.h"
 #include "engine/core/World.h"
-#include "platform/Assets.h"
 #include "platform/Input.h"
-#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
-#include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
@@ -53,7 +48,7 @@ constexpr float kDesktopLongestFrame = 0.1f;  // a stall does not become one hug
 constexpr int kDesktopHeapBlock = 4 << 20;  // bytes; larger blocks are mapped on their own
 constexpr int kDesktopHeapKept = 32 << 20;  // bytes of freed heap kept for the next frames
 // Input scripts are written for the headless screen; the desktop scales them to the window.
-constexpr int kDesktopScriptWidth = 1080, kDesktopScriptHeight = 1920;
+constexpr int kDesktopScriptWidth = RunSetup::kScriptWidth, kDesktopScriptHeight = RunSetup::kScriptHeight;
 
 // The input script in its own screen's pixels, scaled to the window's.
 class DesktopScaledScript : public InputSource {
@@ -96,6 +91,15 @@ double DesktopNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Holds a frame that began at `start` to `rate` frames a second; without a
+// rate the display's usual 60 Hz, so a driver without vsync does not spin.
+void DesktopPace(double start, int rate) {
+  const int target = rate > 0 ? rate : kDesktopDefaultRate;
+  const double due = start + 1.0 / target;
+  const double wait = due - DesktopNow();
+  if (wait > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
 }  // namespace
 
 // The window and everything drawn into it.
@@ -106,6 +110,7 @@ struct DesktopApp::Session {
   std::unique_ptr<GlTextures> textures;
   std::unique_ptr<GlRenderer> renderer;
   std::unique_ptr<UiPainter> painter;
+  bool minimised = false, unfocused = false, fullscreen = false;
 
   ~Session() {
     renderer.reset();
@@ -188,6 +193,48 @@ struct DesktopApp::Session {
     return true;
   }
 
+  // Hands the window's events to ImGui and the input; false once the window closes.
+  bool PumpEvents(SdlInput& input, bool overlayHasMouse, const std::function<void()>& resized) {
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      if (e.type == SDL_QUIT) open = false;
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+        fullscreen = !fullscreen;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        continue;
+      }
+      if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            resized();
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            minimised = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN:
+            minimised = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused = true;
+            input.ReleaseAll();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused = false;
+            break;
+          default:
+            break;
+        }
+      }
+      input.HandleEvent(e, overlayHasMouse);
+    }
+    return open;
+  }
+
   void DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
   float PixelsPerPoint() const {
     int w = 0, h = 0, ww = 0, wh = 0;
@@ -223,30 +270,13 @@ std::optional<int> DesktopApp::Run() {
   }
   Session& s = *session_;
 
-  RunLogSinks logs;
-  if (!options_.logFile.empty() && !logs.AddFile(options_.logFile)) return 1;
   const bool repeatable = fixedSteps || !options_.script.empty();
-  Random::Seed(repeatable ? options_.seed
-                          : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-  Assets::SetRoot(options_.assetsDir.string());
-
-  const std::optional<std::filesystem::path> dataDir = DataDirectory::Resolve(options_.dataDir.string());
-  if (!dataDir) return 1;
-  JsonFileStore store(*dataDir);
-  RunStoreScope storeScope(store);
-
-  ScriptedInput script(kDesktopScriptWidth, kDesktopScriptHeight);
-  DesktopScaledScript scaledScript(script);
-  if (!options_.script.empty()) {
-    std::string error;
-    if (!script.LoadFile(options_.script, error)) {
-      Log::Error(error);
-      return 1;
-    }
-  }
+  RunSetup setup(options_);
+  if (!setup.Open(repeatable ? options_.seed
+                             : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())))
+    return 1;
+  DesktopScaledScript scaledScript(setup.script());
   SdlInput sdlInput;
-  JsonSceneSource scenes(options_.assetsDir);
-  if (!scenes.LoadBuildList(options_.buildList)) return 1;
 
   bool captureNow = false, captureFailed = false;
   FrameReport report;
@@ -262,10 +292,10 @@ std::optional<int> DesktopApp::Run() {
   int exitCode = 0;
   {
     World world;
-    GameSession game(world, *dataDir);
-    DebugOverlay overlay({&game.haptics(), &game.analytics(), &scenes});
-    world.SetSceneSource(&scenes);
-    world.SetInputSource(options_.script.empty() ? static_cast<InputSource*>(&sdlInput) : &scaledScript);
+    GameSession game(world, setup.dataDir());
+    DebugOverlay overlay({&game.haptics(), &game.analytics(), &setup.scenes()});
+    world.SetSceneSource(&setup.scenes());
+    world.SetInputSource(setup.hasScript() ? static_cast<InputSource*>(&scaledScript) : &sdlInput);
     resize(world);
     const GLubyte* rendererName = glGetString(GL_RENDERER);
     report.SetRenderer(rendererName ? reinterpret_cast<const char*>(rendererName) : "", width, height);
@@ -300,49 +330,14 @@ std::optional<int> DesktopApp::Run() {
       exitCode = 1;
     } else {
       const long frameLimit = fixedSteps ? std::max(options_.frames, 1L) : options_.lengthGiven ? options_.frames : -1;
-      bool running = frameLimit != 0, minimised = false, unfocused = false, fullscreen = false;
+      bool running = frameLimit != 0;
       long frames = 0;
       double last = DesktopNow();
       while (running) {
         const bool overlayHasMouse = overlay.visible() && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-          ImGui_ImplSDL2_ProcessEvent(&e);
-          if (e.type == SDL_QUIT) running = false;
-          if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
-            fullscreen = !fullscreen;
-            SDL_SetWindowFullscreen(s.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            continue;
-          }
-          if (e.type == SDL_WINDOWEVENT) {
-            switch (e.window.event) {
-              case SDL_WINDOWEVENT_SIZE_CHANGED:
-                resize(world);
-                break;
-              case SDL_WINDOWEVENT_MINIMIZED:
-              case SDL_WINDOWEVENT_HIDDEN:
-                minimised = true;
-                break;
-              case SDL_WINDOWEVENT_RESTORED:
-              case SDL_WINDOWEVENT_MAXIMIZED:
-              case SDL_WINDOWEVENT_SHOWN:
-                minimised = false;
-                break;
-              case SDL_WINDOWEVENT_FOCUS_LOST:
-                unfocused = true;
-                sdlInput.ReleaseAll();
-                break;
-              case SDL_WINDOWEVENT_FOCUS_GAINED:
-                unfocused = false;
-                break;
-              default:
-                break;
-            }
-          }
-          sdlInput.HandleEvent(e, overlayHasMouse);
-        }
+        running = s.PumpEvents(sdlInput, overlayHasMouse, [&] { resize(world); });
         if (!running) break;
-        if ((minimised || unfocused) && !fixedSteps) {
+        if ((s.minimised || s.unfocused) && !fixedSteps) {
           SDL_WaitEventTimeout(nullptr, 100);
           last = DesktopNow();  // the wait is not game time
           continue;
@@ -356,13 +351,7 @@ std::optional<int> DesktopApp::Run() {
         ++frames;
         if (!captureNow) report.FrameWorked(DesktopNow() - start);  // writing the PNG is no game frame
         if (frameLimit > 0 && frames >= frameLimit) running = false;
-        // Without a target the display's usual 60 Hz, so a driver without vsync does not spin.
-        const int target = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : kDesktopDefaultRate;
-        if (!fixedSteps) {
-          const double due = start + 1.0 / target;
-          const double wait = due - DesktopNow();
-          if (wait > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        }
+        if (!fixedSteps) DesktopPace(start, world.time().targetFrameRate);
       }
       if (captureFailed) exitCode = 1;
       std::string error;
@@ -375,7 +364,7 @@ std::optional<int> DesktopApp::Run() {
   }
   RenderQueue::SetCapturing(false);
   Debug::SetRecording(false);
-  if (!store.Save()) exitCode = exitCode ? exitCode : 1;
+  if (!setup.store().Save()) exitCode = exitCode ? exitCode : 1;
   session_.reset();
   return exitCode;
 }

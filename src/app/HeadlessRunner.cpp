@@ -7,20 +7,13 @@
 #include <cstring>
 #include <ostream>
 
-#include "engine/files/DataDirectory.h"
-#include "engine/files/JsonFileStore.h"
-#include "engine/files/JsonSceneSource.h"
-#include "engine/services/LogSinks.h"
 #include "engine/files/ScriptedInput.h"
 #include "engine/core/World.h"
-#include "platform/Assets.h"
 #include "gameflow/Data.h"
 #include "ui/FixedFormat.h"
 #include "app/GameSession.h"
-#include "app/RunLogSinks.h"
-#include "app/RunStoreScope.h"
+#include "app/RunSetup.h"
 #include "platform/GameObject.h"
-#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Transform.h"
@@ -30,7 +23,7 @@ namespace th {
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / CommandLine::kFramesPerSecond;
-constexpr int kHeadlessScreenWidth = 1080, kHeadlessScreenHeight = 1920;  // a portrait phone
+constexpr int kHeadlessScreenWidth = RunSetup::kScriptWidth, kHeadlessScreenHeight = RunSetup::kScriptHeight;
 
 // FNV-1a over the object tree: two runs that end in the same state print the
 // same value, and any difference in names, activity or poses shows.
@@ -102,36 +95,16 @@ void HeadlessRunner::AddStandardLines() {
 }
 
 int HeadlessRunner::Run(std::ostream& out) {
-  RunLogSinks logs;
-  if (!options_.logFile.empty() && !logs.AddFile(options_.logFile)) return 1;
-
-  Random::Seed(options_.seed);
-
-  const std::optional<std::filesystem::path> dataDir = DataDirectory::Resolve(options_.dataDir.string());
-  if (!dataDir) return 1;
-  JsonFileStore store(*dataDir);
-  RunStoreScope storeScope(store);
-
-  // Declared before the world so they outlive it.
-  ScriptedInput input(kHeadlessScreenWidth, kHeadlessScreenHeight);
-  if (!options_.script.empty()) {
-    std::string error;
-    if (!input.LoadFile(options_.script, error)) {
-      Log::Error(error);
-      return 1;
-    }
-  }
-  JsonSceneSource scenes(options_.assetsDir);
-  if (!scenes.LoadBuildList(options_.buildList)) return 1;
+  RunSetup setup(options_);
+  if (!setup.Open(options_.seed)) return 1;
 
   World world;
-  GameSession session(world, *dataDir);
+  GameSession session(world, setup.dataDir());
   session_ = &session;
-  Assets::SetRoot(options_.assetsDir.string());
   world.SetScreenSize(kHeadlessScreenWidth, kHeadlessScreenHeight);
-  world.SetInputSource(&input);
-  world.SetSceneSource(&scenes);
-  input_ = &input;
+  world.SetInputSource(&setup.script());
+  world.SetSceneSource(&setup.scenes());
+  input_ = &setup.script();
   Log::Info("headless run: scene {}, {} frames, seed {}", options_.scene, options_.frames, options_.seed);
   if (!world.LoadSceneNow(options_.scene)) {
     input_ = nullptr;
