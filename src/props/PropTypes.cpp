@@ -6,6 +6,7 @@
 #include "props/PathMover.h"
 #include "props/SomePool.h"
 #include "props/Stopper.h"
+#include "props/WallBuilder.h"
 #include "props/rotate.h"
 
 namespace TavloGames {
@@ -37,6 +38,16 @@ void RegisterPropTypes(th::TypeRegistry& r) {
       .Field("useTmp", &FPSCounter::useTmp)
       .Field("_text", &FPSCounter::_text)
       .Field("_tmp", &FPSCounter::_tmp);
+  r.Register<WallBuilder>()
+      .Field("height", &WallBuilder::height)
+      .Field("width", &WallBuilder::width)
+      .Field("seed", &WallBuilder::seed)
+      .Field("stoneColor", &WallBuilder::stoneColor)
+      .Field("wall", &WallBuilder::wall)
+      .Field("stones", &WallBuilder::stones)
+      .Field("coping", &WallBuilder::coping)
+      .Field("endPoint", &WallBuilder::endPoint)
+      .Field("topTrigger", &WallBuilder::topTrigger);
 }
 
 }  // namespace TavloGames
