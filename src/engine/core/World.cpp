@@ -33,7 +33,9 @@ Handle HandleOf(const Component* c) { return c ? c->handle() : Handle{}; }
 }  // namespace detail
 
 World::World()
-    : scheduler_(std::make_unique<Scheduler>(*this)), tweens_(std::make_unique<TweenEngine>(*this)) {
+    : objectSlots_(g_nextSlotGeneration),
+      componentSlots_(g_nextSlotGeneration),
+      scheduler_(std::make_unique<Scheduler>(*this)), tweens_(std::make_unique<TweenEngine>(*this)) {
   RegisterEngineTypes();
   previousCurrent_ = g_currentWorld;
   g_currentWorld = this;
@@ -45,7 +47,7 @@ World::~World() {
   tweens_->KillAll(false);
   FlushDestroyed();
   for (size_t i = 0; i < objects_.size(); ++i)
-    if (GameObject* o = objects_[i].object.get(); o && !o->transform().parent()) DestroyImmediate(*o);
+    if (GameObject* o = objects_[i].get(); o && !o->transform().parent()) DestroyImmediate(*o);
   Compact();
   g_currentWorld = outer == this ? previousCurrent_ : outer;
 }
@@ -56,18 +58,11 @@ void World::MakeCurrent() { g_currentWorld = this; }
 // ---- objects and components ----
 
 GameObject& World::CreateObject(std::string name, Transform* parent) {
-  uint32_t index;
-  if (!freeObjects_.empty()) {
-    index = freeObjects_.back();
-    freeObjects_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(objects_.size());
-    objects_.emplace_back().generation = g_nextSlotGeneration++;
-  }
-  ObjectSlot& slot = objects_[index];
-  slot.object.reset(new GameObject(std::move(name)));
-  GameObject& obj = *slot.object;
-  obj.handle_ = Handle{index, slot.generation};
+  const Handle handle = objectSlots_.Acquire();
+  if (handle.index == objects_.size()) objects_.emplace_back();
+  objects_[handle.index].reset(new GameObject(std::move(name)));
+  GameObject& obj = *objects_[handle.index];
+  obj.handle_ = handle;
   if (parent) {
     obj.transform_.parent_ = parent;
     parent->children_.push_back(&obj.transform_);
@@ -83,17 +78,10 @@ Component* World::AddComponent(GameObject& obj, const TypeInfo& type) {
   Component* c = owned.get();
   c->owner_ = &obj;
   c->type_ = &type;
-  uint32_t index;
-  if (!freeComponents_.empty()) {
-    index = freeComponents_.back();
-    freeComponents_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(componentSlots_.size());
-    componentSlots_.emplace_back().generation = g_nextSlotGeneration++;
-  }
-  ComponentSlot& slot = componentSlots_[index];
-  slot.component = std::move(owned);
-  c->handle_ = Handle{index, slot.generation};
+  const Handle handle = componentSlots_.Acquire();
+  if (handle.index == componentsBySlot_.size()) componentsBySlot_.emplace_back();
+  componentsBySlot_[handle.index] = std::move(owned);
+  c->handle_ = handle;
   obj.components_.push_back(c);
   if (obj.asset_) return c;  // templates never run
 
@@ -339,18 +327,14 @@ void World::RetireComponent(Component& c) {
   scheduler_->OnComponentDestroyed(c);
   c.dead_ = true;
   c.enabled_ = false;
-  ComponentSlot& slot = componentSlots_[c.handle_.index];
-  graveyard_.push_back(std::move(slot.component));
-  ++slot.generation;
-  freeComponents_.push_back(c.handle_.index);
+  graveyard_.push_back(std::move(componentsBySlot_[c.handle_.index]));
+  componentSlots_.Release(c.handle_);
   needsCompact_ = true;
 }
 
 void World::FreeObject(GameObject& obj) {
-  ObjectSlot& slot = objects_[obj.handle_.index];
-  objectGraveyard_.push_back(std::move(slot.object));
-  ++slot.generation;
-  freeObjects_.push_back(obj.handle_.index);
+  objectGraveyard_.push_back(std::move(objects_[obj.handle_.index]));
+  objectSlots_.Release(obj.handle_);
 }
 
 void World::FlushDestroyed() {
@@ -416,20 +400,16 @@ void World::MarkAsset(GameObject& obj) {
 }
 
 GameObject* World::Resolve(Handle h) const {
-  if (h.index >= objects_.size()) return nullptr;
-  const ObjectSlot& slot = objects_[h.index];
-  return slot.generation == h.generation ? slot.object.get() : nullptr;
+  return objectSlots_.Live(h) ? objects_[h.index].get() : nullptr;
 }
 
 Component* World::ResolveComponent(Handle h) const {
-  if (h.index >= componentSlots_.size()) return nullptr;
-  const ComponentSlot& slot = componentSlots_[h.index];
-  return slot.generation == h.generation ? slot.component.get() : nullptr;
+  return componentSlots_.Live(h) ? componentsBySlot_[h.index].get() : nullptr;
 }
 
 std::vector<GameObject*> World::Roots() const { return roots_; }
 
-size_t World::ObjectCount() const { return objects_.size() - freeObjects_.size(); }
+size_t World::ObjectCount() const { return objectSlots_.liveCount(); }
 
 // ---- scenes ----
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SlotPool.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/TypeRegistry.h"
@@ -105,14 +106,6 @@ class World {
   void OnReparented(GameObject& obj, bool wasActive);
 
  private:
-  struct ObjectSlot {
-    uint32_t generation = 1;
-    std::unique_ptr<GameObject> object;
-  };
-  struct ComponentSlot {
-    uint32_t generation = 1;
-    std::unique_ptr<Component> component;
-  };
   struct StageHook {
     int id;
     FrameStage stage;
@@ -129,10 +122,10 @@ class World {
   void Compact();
   void UnloadScene();
 
-  std::vector<ObjectSlot> objects_;
-  std::vector<uint32_t> freeObjects_;
-  std::vector<ComponentSlot> componentSlots_;
-  std::vector<uint32_t> freeComponents_;
+  SlotPool objectSlots_;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // by slot index
+  SlotPool componentSlots_;
+  std::vector<std::unique_ptr<Component>> componentsBySlot_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; compacted each frame
   std::vector<Component*> frameList_, lateList_, ikList_;
