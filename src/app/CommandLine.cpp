@@ -41,6 +41,21 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   app.add_option("--build", o.buildList, "Build list of scenes inside the assets directory, e.g. demos/wallclimb.json")
       ->capture_default_str();
   app.add_option("--screenshot", screenshot, "Desktop: write the last of the frames as this PNG");
+  CLI::Option* autoplay =
+      app.add_option("--autoplay", o.autoplay,
+                     "A bot plays by tapping: play (the default), careless (blind to hazards) or idle (start only)")
+          ->expected(0, 1)
+          ->default_str("play")
+          ->check(CLI::IsMember({"play", "careless", "idle"}));
+  autoplay->excludes("--script");
+  app.add_option("--skill", o.skill, "The bot's skill: novice, normal or expert")
+      ->check(CLI::IsMember({"novice", "normal", "expert"}))
+      ->needs(autoplay)
+      ->capture_default_str();
+  app.add_flag("--keep-playing", o.keepPlaying, "The bot presses Continue on the end panel and plays on")
+      ->needs(autoplay);
+  std::string record;
+  app.add_option("--record", record, "Write what was tapped and pressed as an input script for --script");
   // For the memory benchmark: prints the peak resident size at the end.
   app.add_flag("--report-memory", o.reportMemory)->group("");
   // For the frame-time benchmark: the desktop run's own measurements.
@@ -72,6 +87,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   o.screenshot = screenshot;
   o.frameReport = frameReport;
   o.script = script;
+  o.record = record;
   o.dataDir = dataDir;
   o.logFile = logFile;
   o.assetsDir = assetsDir;

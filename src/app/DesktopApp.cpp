@@ -17,11 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "app/DebugOverlay.h"
 #include "app/FrameReport.h"
 #include "app/GameSession.h"
 #include "app/GlRenderer.h"
 #include "app/GlTextures.h"
+#include "app/InputRecorder.h"
 #include "app/RunSetup.h"
 #include "app/Screenshot.h"
 #include "app/SdlInput.h"
@@ -270,13 +272,14 @@ std::optional<int> DesktopApp::Run() {
   }
   Session& s = *session_;
 
-  const bool repeatable = fixedSteps || !options_.script.empty();
+  const bool repeatable = fixedSteps || !options_.script.empty() || !options_.autoplay.empty();
   RunSetup setup(options_);
   if (!setup.Open(repeatable ? options_.seed
                              : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())))
     return 1;
   DesktopScaledScript scaledScript(setup.script());
   SdlInput sdlInput;
+  InputSource& input = setup.Input(setup.hasScript() ? static_cast<InputSource&>(scaledScript) : sdlInput);
 
   bool captureNow = false, captureFailed = false;
   FrameReport report;
@@ -286,6 +289,7 @@ std::optional<int> DesktopApp::Run() {
     world.SetScreenSize(width, height);
     sdlInput.SetScreen(width, height, s.PixelsPerPoint());
     scaledScript.SetScreen(width, height);
+    if (InputRecorder* recorder = setup.recorder()) recorder->SetScreen(width, height);
   };
 
   RenderQueue::SetCapturing(true);
@@ -295,7 +299,7 @@ std::optional<int> DesktopApp::Run() {
     GameSession game(world, setup.dataDir());
     DebugOverlay overlay({&game.haptics(), &game.analytics(), &setup.scenes()});
     world.SetSceneSource(&setup.scenes());
-    world.SetInputSource(setup.hasScript() ? static_cast<InputSource*>(&scaledScript) : &sdlInput);
+    world.SetInputSource(&input);
     resize(world);
     const GLubyte* rendererName = glGetString(GL_RENDERER);
     report.SetRenderer(rendererName ? reinterpret_cast<const char*>(rendererName) : "", width, height);
@@ -354,6 +358,7 @@ std::optional<int> DesktopApp::Run() {
         if (!fixedSteps) DesktopPace(start, world.time().targetFrameRate);
       }
       if (captureFailed) exitCode = 1;
+      if (!setup.WriteRecording(world.time().unscaledSinceStart)) exitCode = 1;
       std::string error;
       if (!options_.frameReport.empty() && !report.Write(options_.frameReport, error)) {
         Log::Error(error);

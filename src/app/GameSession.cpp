@@ -35,7 +35,12 @@ void GameSession::Watch() {
   if (ended.get() == watchedEvent_) return;
   watchedEvent_ = ended.get();
   result_ = "playing";
-  if (ended) ended->Add([this](bool win) { result_ = win ? "won" : "lost"; });
+  endedAt_ = -1;
+  if (ended)
+    ended->Add([this](bool win) {
+      result_ = win ? "won" : "lost";
+      endedAt_ = world_.time().unscaledSinceStart;
+    });
 }
 
 }  // namespace th

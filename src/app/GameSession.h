@@ -26,6 +26,8 @@ class GameSession {
 
   // "won", "lost" or "playing", for the level scene loaded now.
   const std::string& result() const { return result_; }
+  // Unscaled seconds since start when the level scene loaded now ended; < 0 while it plays.
+  float endedAt() const { return endedAt_; }
   const DesktopHaptics& haptics() const { return haptics_; }
   // The analytics events as they go out, the last few kept for the F1 overlay.
   const RecentAnalytics& analytics() const { return recent_; }
@@ -42,6 +44,7 @@ class GameSession {
   int hookId_ = 0;
   const void* watchedEvent_ = nullptr;
   std::string result_ = "playing";
+  float endedAt_ = -1;
 };
 
 }  // namespace th

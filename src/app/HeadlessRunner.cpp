@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "engine/files/ScriptedInput.h"
 #include "engine/core/World.h"
 #include "gameflow/Data.h"
 #include "ui/FixedFormat.h"
+#include "app/AutoPlayer.h"
 #include "app/GameSession.h"
+#include "app/InputRecorder.h"
 #include "app/RunSetup.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -86,10 +89,16 @@ void HeadlessRunner::AddStandardLines() {
     return fmt::format("{:016x}", hash.value());
   });
   summary_.Add("result", [this](World&) { return session_ ? session_->result() : std::string("playing"); });
+  // When the level ended, in simulated seconds; "-" while it plays.
+  summary_.Add("ended at", [this](World&) {
+    return session_ && session_->endedAt() >= 0 ? fmt::format("{:.2f}", session_->endedAt()) : std::string("-");
+  });
   summary_.Add("level", [](World&) { return fmt::format("{}", TavloGames::Data::Level()); });
   summary_.Add("gold", [](World&) { return TavloGames::FormatFixed(TavloGames::Data::Gold(), 0); });
   // The next draw after the run: shows the seed and how many draws were made.
   summary_.Add("next random", [](World&) { return fmt::format("{:.6f}", Random::Value()); });
+  if (!options_.autoplay.empty())
+    summary_.Add("taps", [this](World&) { return fmt::format("{}", bot_ ? bot_->taps() : 0); });
   if (options_.reportMemory)
     summary_.Add("peak-rss-kb", [](World&) { return fmt::format("{}", HeadlessPeakRssKb()); });
 }
@@ -102,22 +111,30 @@ int HeadlessRunner::Run(std::ostream& out) {
   GameSession session(world, setup.dataDir());
   session_ = &session;
   world.SetScreenSize(kHeadlessScreenWidth, kHeadlessScreenHeight);
-  world.SetInputSource(&setup.script());
+  InputSource& input = setup.Input(setup.script());
+  if (InputRecorder* recorder = setup.recorder()) recorder->SetScreen(kHeadlessScreenWidth, kHeadlessScreenHeight);
+  world.SetInputSource(&input);
   world.SetSceneSource(&setup.scenes());
   input_ = &setup.script();
+  bot_ = setup.bot();
   Log::Info("headless run: scene {}, {} frames, seed {}", options_.scene, options_.frames, options_.seed);
   if (!world.LoadSceneNow(options_.scene)) {
+    world.SetInputSource(nullptr);
     input_ = nullptr;
     session_ = nullptr;
+    bot_ = nullptr;
     return 1;
   }
   for (long i = 0; i < options_.frames; ++i) world.Frame(kHeadlessFrameTime);
 
   summary_.Print(world, out);
   out.flush();
+  const int code = setup.WriteRecording(world.time().unscaledSinceStart) ? 0 : 1;
+  world.SetInputSource(nullptr);
   input_ = nullptr;
   session_ = nullptr;
-  return 0;
+  bot_ = nullptr;
+  return code;
 }
 
 }  // namespace th

@@ -9,6 +9,7 @@
 
 namespace th {
 
+class AutoPlayer;
 class ScriptedInput;
 
 class HeadlessRunner {
@@ -30,6 +31,7 @@ class HeadlessRunner {
   RunSummary summary_;
   const ScriptedInput* input_ = nullptr;  // while Run runs
   const GameSession* session_ = nullptr;  // while Run runs
+  const AutoPlayer* bot_ = nullptr;       // while Run runs, with --autoplay
 };
 
 }  // namespace th

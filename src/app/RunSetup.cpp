@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/AutoPlayer.h"
+#include "app/InputRecorder.h"
 #include "app/RunStoreScope.h"
 #include "engine/files/DataDirectory.h"
 #include "engine/files/JsonFileStore.h"
@@ -34,6 +36,29 @@ bool RunSetup::Open(std::uint64_t seed) {
     }
   }
   return scenes_.LoadBuildList(options_.buildList);
+}
+
+InputSource& RunSetup::Input(InputSource& own) {
+  InputSource* source = &own;
+  if (!options_.autoplay.empty()) {
+    // The command line checked both names.
+    bot_ = std::make_unique<AutoPlayer>(*BotSkill::Named(options_.skill), *BotPlanNamed(options_.autoplay),
+                                        options_.seed, options_.keepPlaying);
+    source = bot_.get();
+  }
+  if (!options_.record.empty()) {
+    recorder_ = std::make_unique<InputRecorder>(*source);
+    source = recorder_.get();
+  }
+  return *source;
+}
+
+bool RunSetup::WriteRecording(float now) {
+  if (!recorder_) return true;
+  std::string error;
+  if (recorder_->Write(options_.record, now, error)) return true;
+  Log::Error(error);
+  return false;
 }
 
 }  // namespace th

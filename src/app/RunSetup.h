@@ -14,6 +14,9 @@
 
 namespace th {
 
+class AutoPlayer;
+class InputRecorder;
+class InputSource;
 class JsonFileStore;
 class RunStoreScope;
 
@@ -37,6 +40,15 @@ class RunSetup {
   bool hasScript() const { return !options_.script.empty(); }
   JsonSceneSource& scenes() { return scenes_; }
 
+  // The input the world reads: the bot with --autoplay, else `own` (the
+  // script headless; the window's devices or the scaled script on the
+  // desktop), behind the recorder with --record.
+  InputSource& Input(InputSource& own);
+  AutoPlayer* bot() { return bot_.get(); }
+  InputRecorder* recorder() { return recorder_.get(); }
+  // Writes the recording, if any; false with the reason logged.
+  bool WriteRecording(float now);
+
  private:
   const RunOptions& options_;
   RunLogSinks logs_;
@@ -45,6 +57,8 @@ class RunSetup {
   std::unique_ptr<RunStoreScope> storeScope_;
   ScriptedInput script_{kScriptWidth, kScriptHeight};
   JsonSceneSource scenes_;
+  std::unique_ptr<AutoPlayer> bot_;
+  std::unique_ptr<InputRecorder> recorder_;
 };
 
 }  // namespace th
