@@ -1,6 +1,6 @@
 # Writes OUT, a header holding each GLSL file of SHADERS (a ;-list) as a string
 # constant: surface.vert becomes kGlSurfaceVertex, line.frag kGlLineFragment.
-# Run at build time by the toehold target (cmake -P).
+# Run at build time by the toehold_desktop target (cmake -P).
 set(body "// Generated from src/app/shaders by cmake/EmbedShaders.cmake; edit the shader files.\n#pragma once\n\nnamespace th {\n")
 foreach(file ${SHADERS})
   get_filename_component(stem ${file} NAME_WE)

@@ -5,10 +5,11 @@
 #include <ostream>
 #include <string>
 
+#include "app/InstallLayout.h"
 #include "engine/files/AssetFiles.h"
 
-#ifndef TOEHOLD_ASSETS_DIR
-#define TOEHOLD_ASSETS_DIR "assets"
+#ifndef TOEHOLD_VERSION
+#define TOEHOLD_VERSION "0"
 #endif
 
 namespace th {
@@ -18,11 +19,15 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   CLI::App app{"toehold: tap the wall to throw handholds, climb to the top."};
   app.name("toehold");
   RunOptions o;
-  o.assetsDir = TOEHOLD_ASSETS_DIR;
+  o.assetsDir = InstallLayout::AssetsFor(InstallLayout::ExecutableDir());
   double seconds = 0;
   std::string script, dataDir, logFile, screenshot, frameReport, assetsDir = o.assetsDir.string();
 
+  app.set_version_flag("--version", "toehold " TOEHOLD_VERSION);
   app.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame time");
+  bool fullscreen = false, windowed = false;
+  CLI::Option* full = app.add_flag("--fullscreen", fullscreen, "Desktop: start in full screen");
+  app.add_flag("--windowed", windowed, "Desktop: start in a window")->excludes(full);
   app.add_option("--scene", o.scene, "Build index of the scene to load first")->capture_default_str();
   CLI::Option* frames = app.add_option("--frames", o.frames, "Number of frames to run")
                             ->check(CLI::NonNegativeNumber)
@@ -83,6 +88,14 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
     }
     o.buildList = normal;
   }
+  if (assetsDir.empty()) {
+    const std::filesystem::path bin = InstallLayout::ExecutableDir();
+    err << "toehold: no assets found beside the program (looked in";
+    for (const char* dir : InstallLayout::kAssetsBesideBinary) err << " " << (bin / dir).lexically_normal().string();
+    err << "); give --assets DIR\n";
+    return kNoAssets;
+  }
+  if (fullscreen || windowed) o.fullscreen = fullscreen;
   o.lengthGiven = *frames || *secs;
   o.screenshot = screenshot;
   o.frameReport = frameReport;

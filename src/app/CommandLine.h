@@ -26,16 +26,19 @@ struct RunOptions {
   std::string skill = "normal";      // the bot's skill
   bool keepPlaying = false;          // the bot continues through end panels
   std::filesystem::path record;      // write what was pressed as an input script
+  std::optional<bool> fullscreen;    // --fullscreen or --windowed; nothing: neither was given
 };
 
 class CommandLine {
  public:
   static constexpr int kUsageError = 2;
+  static constexpr int kNoAssets = 1;  // none beside the program and no --assets
   static constexpr float kFramesPerSecond = 60.0f;
 
   // Fills `options` from argv. Returns an exit code when the program should
-  // stop now: 0 after --help, kUsageError (with the reason on `err`) for bad
-  // flags or values; nothing when it should run.
+  // stop now: 0 after --help or --version, kUsageError (with the reason on
+  // `err`) for bad flags or values, kNoAssets when no assets are found;
+  // nothing when it should run.
   static std::optional<int> Parse(int argc, const char* const* argv, RunOptions& options, std::ostream& out,
                                   std::ostream& err);
 };

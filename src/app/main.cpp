@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
-#include "app/DesktopApp.h"
+#include "app/DesktopModule.h"
 #include "app/FrameReport.h"
 #include "app/HeadlessRunner.h"
 
@@ -12,8 +12,7 @@ int main(int argc, char** argv) {
   th::RunOptions options;
   if (std::optional<int> code = th::CommandLine::Parse(argc, argv, options, std::cout, std::cerr)) return *code;
   if (!options.headless) {
-    th::DesktopApp desktop(options);
-    if (std::optional<int> code = desktop.Run()) return *code;
+    if (std::optional<int> code = th::DesktopModule::Run(options)) return *code;
     std::cerr << "toehold: running headless instead\n";
   }
   th::HeadlessRunner runner(std::move(options));

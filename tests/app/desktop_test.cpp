@@ -122,6 +122,23 @@ TEST_F(DesktopScreenshotTest, SceneZeroOfTheBuildRendersAWindowSizedPicture) {
   EXPECT_EQ(image.height, 960);
 }
 
+// The window flags: xvfb's screen is 1080 x 1920, the window 540 x 960.
+TEST_F(DesktopScreenshotTest, FullscreenFillsTheScreenAndWindowedDoesNot) {
+  const struct {
+    const char* flag;
+    int width, height;
+  } cases[] = {{"--fullscreen", 1080, 1920}, {"--windowed", 540, 960}};
+  for (const auto& c : cases) {
+    const std::filesystem::path png = tmp / (std::string(c.flag + 2) + ".png");
+    const DesktopResult r = Shoot({c.flag, "--frames", "3"}, png);
+    ASSERT_EQ(r.exitCode, 0) << c.flag << ": " << r.err;
+    DesktopImage image;
+    ASSERT_TRUE(DesktopLoadPng(png, image)) << c.flag;
+    EXPECT_EQ(image.width, c.width) << c.flag;
+    EXPECT_EQ(image.height, c.height) << c.flag;
+  }
+}
+
 // Where the camera's own math puts a point, the renderer drew it: the tap
 // the thrower turns into a ray and the picture the player sees agree.
 TEST_F(DesktopScreenshotTest, MarkersAppearWhereTheCameraProjectsThem) {

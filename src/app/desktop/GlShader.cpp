@@ -1,4 +1,4 @@
-#include "app/GlShader.h"
+#include "app/desktop/GlShader.h"
 
 #include <fmt/format.h>
 

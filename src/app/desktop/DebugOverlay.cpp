@@ -1,4 +1,4 @@
-#include "app/DebugOverlay.h"
+#include "app/desktop/DebugOverlay.h"
 
 #include <imgui.h>
 

@@ -1,4 +1,4 @@
-#include "app/DesktopApp.h"
+#include "app/desktop/DesktopApp.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -18,16 +18,17 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
-#include "app/DebugOverlay.h"
+#include "app/DesktopModule.h"
 #include "app/FrameReport.h"
 #include "app/GameSession.h"
-#include "app/GlRenderer.h"
-#include "app/GlTextures.h"
 #include "app/InputRecorder.h"
+#include "app/desktop/DebugOverlay.h"
+#include "app/desktop/GlRenderer.h"
+#include "app/desktop/GlTextures.h"
 #include "app/RunSetup.h"
-#include "app/Screenshot.h"
-#include "app/SdlInput.h"
-#include "app/UiPainter.h"
+#include "app/desktop/Screenshot.h"
+#include "app/desktop/SdlInput.h"
+#include "app/desktop/UiPainter.h"
 #include "engine/render/DebugLines.h"
 #include "engine/files/JsonFileStore.h"
 #include "engine/files/JsonSceneSource.h"
@@ -74,21 +75,6 @@ class DesktopScaledScript : public InputSource {
   Vec2 scale_{0.5f, 0.5f};
 };
 
-// SDL_VIDEODRIVER picks a driver on purpose ("offscreen" renders without any
-// display); otherwise a window needs X11 or Wayland.
-bool DesktopDriverChosen() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  return driver && *driver;
-}
-
-bool DesktopHasDisplay(std::string& why) {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 && *x11) || (wayland && *wayland) || DesktopDriverChosen()) return true;
-  why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-  return false;
-}
-
 double DesktopNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -128,7 +114,7 @@ struct DesktopApp::Session {
     if (sdlStarted) SDL_Quit();
   }
 
-  bool Open(bool fixedSteps, std::string& error) {
+  bool Open(bool fixedSteps, bool startFullscreen, std::string& error) {
     // The software rasteriser allocates each frame a few megabytes, in blocks
     // large and small, and frees them at its end. Handing them back to the
     // system made every frame fault them in again (3 ms a frame) until the
@@ -142,7 +128,7 @@ struct DesktopApp::Session {
     sdlStarted = true;
     // When no display answers, SDL falls back to drawing nowhere; that is no window.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !DesktopDriverChosen()) {
+    if ((driver == "offscreen" || driver == "dummy") && !DesktopModule::DriverChosen()) {
       const char* display = std::getenv("DISPLAY");
       error = fmt::format("no display ({} cannot be opened)",
                           display && *display ? fmt::format("DISPLAY {}", display) : std::string("the display"));
@@ -165,6 +151,8 @@ struct DesktopApp::Session {
       return false;
     }
     SDL_GL_MakeCurrent(window, context);
+    fullscreen = startFullscreen;
+    if (fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     // Fixed steps run as fast as they can; play follows the display.
     if (fixedSteps || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
 
@@ -202,7 +190,7 @@ struct DesktopApp::Session {
     while (SDL_PollEvent(&e)) {
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.type == SDL_QUIT) open = false;
-      if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+      if (e.type == SDL_KEYDOWN && SdlInput::TogglesFullScreen(e.key)) {
         fullscreen = !fullscreen;
         SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         continue;
@@ -255,16 +243,8 @@ std::optional<int> DesktopApp::Run() {
   // and never pause, so they repeat and time the work alone.
   const bool fixedSteps = capture || !options_.frameReport.empty();
   std::string why;
-  if (!DesktopHasDisplay(why)) {
-    std::cerr << "toehold: " << why << "\n";
-    if (capture) {
-      std::cerr << "toehold: --screenshot needs a display (try xvfb-run)\n";
-      return 1;
-    }
-    return std::nullopt;
-  }
   session_ = std::make_unique<Session>();
-  if (!session_->Open(fixedSteps, why)) {
+  if (!session_->Open(fixedSteps, options_.fullscreen.value_or(false), why)) {
     std::cerr << "toehold: " << why << "\n";
     session_.reset();
     if (capture) return 1;
@@ -375,3 +355,12 @@ std::optional<int> DesktopApp::Run() {
 }
 
 }  // namespace th
+
+// What the main binary looks up when it opens this module.
+extern "C" __attribute__((visibility("default"))) const char* toehold_desktop_version() { return TOEHOLD_VERSION; }
+
+extern "C" __attribute__((visibility("default"))) int toehold_desktop_run(const th::RunOptions* options) {
+  th::DesktopApp desktop(*options);
+  const std::optional<int> code = desktop.Run();
+  return code ? *code : th::DesktopModule::kNoWindow;
+}

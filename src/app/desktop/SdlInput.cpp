@@ -1,4 +1,4 @@
-#include "app/SdlInput.h"
+#include "app/desktop/SdlInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +40,13 @@ Vec2 SdlInput::ToScreen(float x, float y) const {
 // Finger positions are fractions of the window, top left origin.
 Vec2 SdlInput::FingerToScreen(float x, float y) const {
   return Vec2(x * static_cast<float>(width_), (1.0f - y) * static_cast<float>(height_));
+}
+
+bool SdlInput::TogglesFullScreen(const SDL_KeyboardEvent& key) {
+  if (key.repeat) return false;
+  const SDL_Keycode code = key.keysym.sym;
+  if (code == SDLK_F11) return true;
+  return (code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
 bool SdlInput::KeyFromSdl(SDL_Keycode code, Key& out) {

@@ -1,4 +1,4 @@
-#include "app/Screenshot.h"
+#include "app/desktop/Screenshot.h"
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>

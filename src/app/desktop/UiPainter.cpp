@@ -1,4 +1,4 @@
-#include "app/UiPainter.h"
+#include "app/desktop/UiPainter.h"
 
 #include <imgui.h>
 
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/GlTextures.h"
+#include "app/desktop/GlTextures.h"
 #include "engine/render/TextLayout.h"
 #include "engine/ui/UISystem.h"
 #include "platform/Button.h"

@@ -1,4 +1,4 @@
-#include "app/GlTextures.h"
+#include "app/desktop/GlTextures.h"
 
 #include <stb_image.h>
 

@@ -30,6 +30,9 @@ class SdlInput : public InputSource {
   void Poll(float now, InputState& state) override;
 
   static bool KeyFromSdl(SDL_Keycode code, Key& out);
+  // F11 or Alt+Enter, pressed rather than repeated: the window's own keys,
+  // which the game never sees.
+  static bool TogglesFullScreen(const SDL_KeyboardEvent& key);
 
  private:
   Vec2 ToScreen(float x, float y) const;

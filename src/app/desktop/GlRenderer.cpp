@@ -1,4 +1,4 @@
-#include "app/GlRenderer.h"
+#include "app/desktop/GlRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/GlShaderSources.h"
-#include "app/GlTextures.h"
+#include "app/desktop/GlTextures.h"
 #include "engine/render/DebugLines.h"
 #include "engine/render/PrimitiveGeometry.h"
 #include "engine/render/RenderQueue.h"

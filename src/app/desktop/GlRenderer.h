@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GlShader.h"
+#include "app/desktop/GlShader.h"
 #include "platform/Material.h"
 #include "platform/Math.h"
 #include "platform/Mesh.h"
