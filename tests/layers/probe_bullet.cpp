@@ -1,0 +1,2 @@
+// Game code must not see the physics library.
+#include <btBulletDynamicsCommon.h>

@@ -1,0 +1,2 @@
+// Game code must not see the UI drawing library.
+#include <imgui.h>

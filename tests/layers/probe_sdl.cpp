@@ -1,0 +1,2 @@
+// Game code must not see the window and input library.
+#include <SDL.h>
