@@ -18,8 +18,8 @@
 // ended. Callbacks may kill, complete or start tweens, their own included; a
 // tween started by the callbacks of KillAll or Kill(obj) survives that call.
 // A tween whose target object was destroyed is dropped without callbacks the
-// next time it is touched; the world's teardown kills what is left (kill
-// callbacks run).
+// next time it is touched; the world's teardown ends what is left without
+// running any callback, before and after the objects' destroy hooks.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -43,22 +43,6 @@ class FakeScenes : public SceneSource {
 
 class GameFixture : public ::testing::Test {
  protected:
-  GameFixture() {
-    TavloGames::RegisterGameTypes();
-    SetStore(&store);
-    Haptics::SetBackend(&haptics);
-    Analytics::SetBackend(&analytics);
-    Social::SetBackend(&social);
-    Random::Seed(1);
-  }
-  ~GameFixture() override {
-    SetStore(nullptr);
-    Haptics::SetBackend(nullptr);
-    Analytics::SetBackend(nullptr);
-    Social::SetBackend(nullptr);
-    Platform::SetEditorOnWindowsForTests(false);
-  }
-
   void UseScenes(int count) {
     scenes = std::make_unique<FakeScenes>(count);
     world.SetSceneSource(scenes.get());
@@ -71,8 +55,31 @@ class GameFixture : public ::testing::Test {
   RecordingHaptics haptics;
   RecordingAnalytics analytics;
   RecordingSocial social;
+
+ private:
+  // Declared between the backends and the world: installed before the world
+  // is made and removed only after its teardown hooks have run.
+  struct Installed {
+    explicit Installed(GameFixture& f) {
+      TavloGames::RegisterGameTypes();
+      SetStore(&f.store);
+      Haptics::SetBackend(&f.haptics);
+      Analytics::SetBackend(&f.analytics);
+      Social::SetBackend(&f.social);
+      Random::Seed(1);
+    }
+    ~Installed() {
+      SetStore(nullptr);
+      Haptics::SetBackend(nullptr);
+      Analytics::SetBackend(nullptr);
+      Social::SetBackend(nullptr);
+      Platform::SetEditorOnWindowsForTests(false);
+    }
+  } installed_{*this};
+
+ protected:
+  std::unique_ptr<FakeScenes> scenes;  // outlives the world that points at it
   World world;
-  std::unique_ptr<FakeScenes> scenes;
 };
 
 }  // namespace th::test

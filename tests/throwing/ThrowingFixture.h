@@ -36,7 +36,14 @@ class ThrowFrameProbe : public th::Component {
   }
 };
 
-class ThrowingFixture : public th::test::UiFixture {
+// What the fixture's listeners record; a base of the fixture so it outlives
+// the world and whatever its teardown raises.
+struct ThrowingRecords {
+  std::vector<ThrowableItem*> placedEvents;
+  std::vector<th::Vec3> hitPoints;
+};
+
+class ThrowingFixture : protected ThrowingRecords, public th::test::UiFixture {
  protected:
   static constexpr float kDt = 1.0f / 60;
 
@@ -118,8 +125,6 @@ class ThrowingFixture : public th::test::UiFixture {
   ItemPrefabGetter* catalogue = nullptr;
   th::GameObject* wall = nullptr;
   ThrowFrameProbe* probe = nullptr;
-  std::vector<ThrowableItem*> placedEvents;
-  std::vector<th::Vec3> hitPoints;
 
  private:
   std::unique_ptr<th::JsonSceneSource> source_;

@@ -306,6 +306,13 @@ std::vector<TweenEngine::Entry> TweenEngine::Snapshot() const {
   return out;
 }
 
+void TweenEngine::DiscardAll() {
+  for (const Entry& e : Snapshot())
+    if (Live({e.index, e.generation})) Release(e.index);
+  running_.clear();
+  pending_.clear();
+}
+
 int TweenEngine::KillAll(bool complete) {
   int ended = 0;
   for (const Entry& e : Snapshot()) {

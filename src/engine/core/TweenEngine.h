@@ -28,6 +28,8 @@ class TweenEngine {
 
   void Advance(float deltaSeconds);
   int KillAll(bool complete);
+  // Ends every tween without running any callback (the world is going away).
+  void DiscardAll();
   int Kill(const GameObject& target, bool complete);
   bool IsTweening(const GameObject& target) const;
   int ActiveCount() const;

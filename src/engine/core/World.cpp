@@ -44,10 +44,14 @@ World::World()
 World::~World() {
   World* outer = g_currentWorld;
   g_currentWorld = this;  // hooks that run during teardown act on this world
-  tweens_->KillAll(false);
+  // Tween callbacks are game steps (a kill callback places a handhold and
+  // raises events); none may run into a world half torn down.
+  tweens_->DiscardAll();
   FlushDestroyed();
   for (size_t i = 0; i < objects_.size(); ++i)
     if (GameObject* o = objects_[i].get(); o && !o->transform().parent()) DestroyImmediate(*o);
+  // Destroy hooks may have started tweens of their own.
+  tweens_->DiscardAll();
   Compact();
   g_currentWorld = outer == this ? previousCurrent_ : outer;
 }

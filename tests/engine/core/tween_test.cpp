@@ -525,7 +525,7 @@ TEST_F(TweenTest, DestroyedTargetDropsItsTweensWithoutCallbacks) {
   EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
-TEST_F(TweenTest, WorldTeardownKillsItsTweensAndLeavesStaleHandles) {
+TEST_F(TweenTest, WorldTeardownEndsItsTweensSilentlyAndLeavesStaleHandles) {
   Tween stale;
   int kills = 0;
   {
@@ -534,11 +534,11 @@ TEST_F(TweenTest, WorldTeardownKillsItsTweensAndLeavesStaleHandles) {
     stale = Tweens::MoveX(obj, 4, 1.0f).OnKill([&] { ++kills; });
     EXPECT_TRUE(stale.IsActive());
   }
-  EXPECT_EQ(kills, 1);
+  EXPECT_EQ(kills, 0);
   EXPECT_FALSE(stale.IsActive());
   stale.Kill();
   stale.SetEase(Ease::Linear).OnComplete([] { ADD_FAILURE() << "stale handle reached a tween"; });
-  EXPECT_EQ(kills, 1);
+  EXPECT_EQ(kills, 0);
   EXPECT_FALSE(Tween{}.IsActive());
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "platform/Tween.h"
 #include "support/Recorder.h"
 
 namespace th {
@@ -276,6 +280,25 @@ TEST_F(WorldTest, TimeAdvancesWithScale) {
   EXPECT_FLOAT_EQ(Time::UnscaledSinceStart(), 1.0f);
   EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.25f);
   EXPECT_EQ(Time::FrameCount(), 2);
+}
+
+// Tween callbacks are game steps: at teardown they would run into listeners
+// and objects already gone. The objects' own destroy hooks still run.
+TEST(WorldTeardownTest, EndsTweensWithoutCallbacksAndStillRunsDestroyHooks) {
+  Recorder::Register();
+  Recorder::Journal().clear();
+  std::vector<std::string> calls;
+  auto world = std::make_unique<World>();
+  GameObject& mover = world->CreateObject("mover");
+  mover.AddComponent<Recorder>()->label = "m";
+  Tweens::Move(mover, {0, 10, 0}, 5).OnComplete([&] { calls.push_back("complete"); }).OnKill([&] {
+    calls.push_back("kill");
+  });
+  Tweens::To([] { return 0.0f; }, [](float) {}, 1, 5).OnKill([&] { calls.push_back("float kill"); });
+  world->Frame(0.1f);
+  world.reset();
+  EXPECT_TRUE(calls.empty()) << calls.front();
+  EXPECT_EQ(Recorder::Journal().back(), "m:destroyed");
 }
 
 TEST_F(WorldTest, CallsOperationsByName) {
