@@ -43,6 +43,9 @@ class OffscreenIndicator : public Component {
   float textOffsetX = 0;    // the off-screen description's horizontal offset
   Color color{1, 0.25f, 0.2f, 1};
   float markerSize = 90;  // reference pixels
+  // How far below the top edge the marker's centre sits, in reference
+  // pixels, so that a marker above the view stays clear of a top bar.
+  float topInset = kEdgeMargin;
 
   // Where it shows through `camera` on the current screen. Nothing shows
   // while the component is inactive or disabled, or the object is beyond

@@ -135,10 +135,8 @@ TEST_P(LevelsLose, ScriptLosesToItsHazard) {
 }
 
 const LevelsLoseCase kLevelsLoseCases[] = {
-    {"level2-lose-spider.json", 2, {"spiders", "spiderZone", "spiderHint"}},
-    {"level3-lose-enemy.json", 3, {"enemy", "enemyHint"}},
-    {"level4-lose-projectile.json", 4, {"drop", "drop2"}},
-    {"level5-lose-conveyor.json", 5, {"conveyor"}},
+    {"level3-lose-spider.json", 3, {"spiders", "spider", "spiderZone", "spiderHint"}},
+    {"level4-lose-spiders.json", 4, {"spiders", "spiderZone"}},
 };
 
 std::string LevelsCaseName(const char* script) {

@@ -21,7 +21,8 @@ void OffscreenIndicator::Register() {
       .Field("markerOffsetX", &OffscreenIndicator::markerOffsetX)
       .Field("textOffsetX", &OffscreenIndicator::textOffsetX)
       .Field("color", &OffscreenIndicator::color)
-      .Field("markerSize", &OffscreenIndicator::markerSize);
+      .Field("markerSize", &OffscreenIndicator::markerSize)
+      .Field("topInset", &OffscreenIndicator::topInset);
 }
 
 OffscreenPlacement OffscreenIndicator::Placement() const {
@@ -60,7 +61,8 @@ OffscreenPlacement OffscreenIndicator::Placement(const Camera& camera) const {
   dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : Vec2(0, -1);
 
   const float margin = kEdgeMargin * scale;
-  const float halfW = std::max(centre.x - margin, 0.0f), halfH = std::max(centre.y - margin, 0.0f);
+  const float halfW = std::max(centre.x - margin, 0.0f);
+  const float halfH = std::max(centre.y - (dir.y > 0 ? std::max(topInset, 0.0f) * scale : margin), 0.0f);
   float t = std::max(halfW, halfH);
   if (std::abs(dir.x) > 1e-6f) t = std::min(t, halfW / std::abs(dir.x));
   if (std::abs(dir.y) > 1e-6f) t = std::min(t, halfH / std::abs(dir.y));

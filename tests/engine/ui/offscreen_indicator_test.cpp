@@ -125,6 +125,22 @@ const OffsetCase kOffsetCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OffscreenOffset, ::testing::ValuesIn(kOffsetCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// The top inset moves only markers of objects above the view, and scales
+// with the screen like every other reference length.
+TEST_F(OffscreenIndicatorTest, TopInsetKeepsMarkersAboveTheViewBelowATopBar) {
+  indicator->topInset = 230;
+  const OffscreenPlacement above = At({0, 40, 0});
+  ASSERT_TRUE(above.offScreen);
+  EXPECT_NEAR(above.position.y, 1920 - 230, 0.5f);
+  const OffscreenPlacement below = At({0, -40, 0});
+  ASSERT_TRUE(below.offScreen);
+  EXPECT_NEAR(below.position.y, kMargin, 0.5f) << "the bottom edge keeps its margin";
+  const OffscreenPlacement side = At({40, 0, 0});
+  EXPECT_NEAR(side.position.x, 1080 - kMargin, 0.5f) << "the sides keep theirs";
+  world.SetScreenSize(540, 960);
+  EXPECT_NEAR(At({0, 40, 0}).position.y, 960 - 115, 0.5f);
+}
+
 TEST_F(OffscreenIndicatorTest, DescriptionBesideTheMarkerUnlessHidden) {
   indicator->descriptionText = "Log";
   indicator->textOffsetX = -100;
