@@ -6,7 +6,8 @@
 
 namespace th::Assets {
 
-// "assets" (relative to the working directory) until SetRoot is called.
+// Always absolute: "assets" in the working directory until SetRoot is called;
+// SetRoot makes a relative directory absolute.
 const std::string& Root();
 void SetRoot(std::string directory);
 // An absolute path is returned as given; a relative one is joined to Root().

@@ -407,7 +407,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
   auto it = cache.find(path);
   if (!ec && it != cache.end() && it->second.stamp == stamp && it->second.size == size) return it->second.controller;
   json root;
-  if (!JsonAsset::Read(path, root)) return nullptr;
+  if (!JsonAsset::Read(assetPath, root)) return nullptr;
   auto controller = AnimBuild(root, path);
   // Failures are not cached, so a fixed file loads on the next try.
   if (controller && !ec) cache[path] = AnimCacheEntry{stamp, size, controller};

@@ -5,15 +5,25 @@
 namespace th::Assets {
 
 namespace {
+// Kept absolute: callers pass a joined path on to readers that join
+// relative paths again, and a later change of directory must not move it.
+std::string AssetsAbsolute(std::string directory) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(directory, ec);
+  return ec ? directory : p.lexically_normal().string();
+}
+
 std::string& AssetsRootStorage() {
-  static std::string root = "assets";
+  static std::string root = AssetsAbsolute("assets");
   return root;
 }
 }  // namespace
 
 const std::string& Root() { return AssetsRootStorage(); }
 
-void SetRoot(std::string directory) { AssetsRootStorage() = std::move(directory); }
+void SetRoot(std::string directory) {
+  AssetsRootStorage() = AssetsAbsolute(std::move(directory));
+}
 
 std::string Path(std::string_view relative) {
   const std::filesystem::path p(relative);

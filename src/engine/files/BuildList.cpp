@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "engine/files/AssetFiles.h"
+#include "engine/files/FieldValueParser.h"
 
 namespace th {
 
@@ -28,10 +30,12 @@ bool BuildList::Load(const AssetFiles& files, const std::string& file, std::vect
     return false;
   }
   std::vector<std::string> scenes;
+  std::unordered_map<std::string, size_t> firstIndex;  // a repeat names the first copy only
   for (size_t i = 0; i < list.size(); ++i) {
     const nlohmann::ordered_json& entry = list[i];
     if (!entry.is_string()) {
-      errors.push_back(fmt::format("{}: scene {}: expected a path string, got {}", file, i, entry.dump()));
+      errors.push_back(
+          fmt::format("{}: scene {}: expected a path string, got {}", file, i, FieldValueParser::Describe(entry)));
       continue;
     }
     std::string path;
@@ -39,8 +43,11 @@ bool BuildList::Load(const AssetFiles& files, const std::string& file, std::vect
       errors.push_back(fmt::format("{}: scene {}: {}", file, i, error));
       continue;
     }
-    for (size_t j = 0; j < scenes.size(); ++j)
-      if (scenes[j] == path) errors.push_back(fmt::format("{}: scene {}: '{}' is already scene {}", file, i, path, j));
+    if (auto [it, added] = firstIndex.try_emplace(path, i); !added) {
+      errors.push_back(fmt::format("{}: scene {}: '{}' is already scene {}", file, i, path, it->second));
+      scenes.push_back(std::move(path));
+      continue;  // the first copy's checks cover it
+    }
     if (!files.Exists(path)) errors.push_back(fmt::format("{}: scene {}: file '{}' not found", file, i, path));
     scenes.push_back(std::move(path));
   }

@@ -225,9 +225,53 @@ bool FvScalar(const FieldInfo& field, const FvJson& v, PlanScalar& out, std::str
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kFvPreviewMax = 40;
+
+// JSON text of a value, cut off once it passes the preview length. Never
+// dumps a whole container, so a huge or deep value costs only the preview;
+// each level writes at least one character, which bounds the recursion too.
+void FvPreview(const FvJson& v, std::string& out) {
+  if (out.size() > kFvPreviewMax) return;
+  if (v.is_array()) {
+    out += '[';
+    bool first = true;
+    for (const FvJson& e : v) {
+      if (out.size() > kFvPreviewMax) return;
+      if (!first) out += ',';
+      first = false;
+      FvPreview(e, out);
+    }
+    out += ']';
+  } else if (v.is_object()) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : v.items()) {
+      if (out.size() > kFvPreviewMax) return;
+      if (!first) out += ',';
+      first = false;
+      FvPreview(FvJson(key.substr(0, kFvPreviewMax)), out);
+      out += ':';
+      FvPreview(value, out);
+    }
+    out += '}';
+  } else if (v.is_string()) {
+    // Long texts are cut before quoting; the preview shows the start only.
+    const std::string& s = v.get_ref<const std::string&>();
+    out += FvJson(s.size() > kFvPreviewMax ? s.substr(0, kFvPreviewMax) : s)
+               .dump(-1, ' ', false, FvJson::error_handler_t::replace);
+  } else {
+    out += v.dump();
+  }
+}
+
+}  // namespace
+
 std::string FieldValueParser::Describe(const nlohmann::ordered_json& v) {
-  std::string text = v.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  std::string text;
+  FvPreview(v, text);
+  if (text.size() > kFvPreviewMax) text = text.substr(0, kFvPreviewMax - 3) + "...";
   switch (v.type()) {
     case FvJson::value_t::null: return "null";
     case FvJson::value_t::boolean: return "bool " + text;

@@ -1,5 +1,6 @@
 #include "engine/files/JsonSceneSource.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -10,6 +11,20 @@
 #include "platform/Log.h"
 
 namespace th {
+
+namespace {
+
+// A broken file can hold thousands of the same mistake; the first ones tell
+// the story, the rest only flood the log.
+constexpr size_t kJssLoggedErrorsMax = 50;
+
+void JssLogErrors(const std::vector<std::string>& errors, const std::string& file) {
+  const size_t shown = std::min(errors.size(), kJssLoggedErrorsMax);
+  for (size_t i = 0; i < shown; ++i) Log::Error(errors[i]);
+  if (errors.size() > shown) Log::Error("{}: {} more errors not shown", file, errors.size() - shown);
+}
+
+}  // namespace
 
 struct JsonSceneSource::AssetCache {
   struct Entry {
@@ -49,7 +64,7 @@ bool JsonSceneSource::LoadBuildList(const std::string& file) {
     buildListFile_ = normal;
     return true;
   }
-  for (const std::string& e : errors) Log::Error(e);
+  JssLogErrors(errors, normal);
   return false;
 }
 
@@ -77,7 +92,7 @@ std::function<void(World&)> JsonSceneSource::PrepareFile(const std::string& path
   }
   auto compiler = std::make_shared<SceneFileCompiler>(*files_);
   if (!compiler->Compile(normal)) {
-    for (const std::string& e : compiler->errors()) Log::Error(e);
+    JssLogErrors(compiler->errors(), normal);
     Log::Error("{}: not loaded: {} error{}", normal, compiler->errors().size(),
                compiler->errors().size() == 1 ? "" : "s");
     return nullptr;

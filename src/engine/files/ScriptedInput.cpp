@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/files/DataFile.h"
 
 namespace th {
 
@@ -63,32 +63,15 @@ void ScriptCheckFields(const nlohmann::json& e, std::initializer_list<std::strin
 ScriptedInput::ScriptedInput(int screenWidth, int screenHeight) : width_(screenWidth), height_(screenHeight) {}
 
 bool ScriptedInput::LoadFile(const std::filesystem::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = fmt::format("input script '{}': cannot open the file", path.string());
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = fmt::format("input script '{}': cannot read the file", path.string());
-    return false;
-  }
-  return Parse(text.str(), path.string(), error);
+  const std::string name = fmt::format("input script '{}'", path.string());
+  std::string text;
+  if (DataFile::Read(path, name, DataFile::kScriptMaxBytes, text, error) != DataFile::Status::Ok) return false;
+  return Parse(text, path.string(), error);
 }
 
 bool ScriptedInput::Parse(std::string_view text, std::string_view sourceName, std::string& error) {
   nlohmann::json root;
-  try {
-    root = nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " prefix.
-    std::string what = e.what();
-    if (const size_t end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos)
-      what.erase(0, end + 2);
-    error = fmt::format("input script '{}': not valid JSON: {}", sourceName, what);
-    return false;
-  }
+  if (!DataFile::ParseJson(text, fmt::format("input script '{}'", sourceName), root, error)) return false;
 
   std::vector<Event> events;
   size_t index = 0;

@@ -101,8 +101,9 @@ Material* MaterialLoad(std::string_view name, bool quiet) {
     return it->second.get();
   }
 
+  // Anything there goes to the reader, which names a FIFO or a directory as such.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
+  if (!std::filesystem::exists(path, ec)) {
     if (quiet) return nullptr;  // not remembered: FindOrNull stays silent, a later Find reports it
     Log::Error("material \"{}\": no file {}", name, path);
     cache.byPath.emplace(path, nullptr);

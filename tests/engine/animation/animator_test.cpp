@@ -300,31 +300,35 @@ TEST_P(AnimatorLoadErrorTest, IsLoggedWithFileAndPlaceAndLeavesTheAnimatorInert)
 INSTANTIATE_TEST_SUITE_P(
     Files, AnimatorLoadErrorTest,
     ::testing::Values(
-        AnimLoadCase{"MissingFile", nullptr, {"cannot open"}},
+        AnimLoadCase{"MissingFile", nullptr, {"file not found"}},
         AnimLoadCase{"BadJson", "{\n  \"states\": [\n    {\"name\": \"A\",, }\n", {":3:", "not valid JSON"}},
         AnimLoadCase{"UnknownStateInTransition",
                      R"({"clips": {"c": {"duration": 1}}, "states": [{"name": "Idle", "clip": "c"}],
                          "transitions": [{"from": "Idle", "to": "Nowhere", "exitTime": 1}]})",
                      {"transition 0 ('Idle' to 'Nowhere')", "unknown state 'Nowhere'"}},
-        AnimLoadCase{"UnknownParameterInCondition",
-                     R"({"clips": {"c": {"duration": 1}}, "states": [{"name": "A", "clip": "c"}, {"name": "B", "clip": "c"}],
+        AnimLoadCase{
+            "UnknownParameterInCondition",
+            R"({"clips": {"c": {"duration": 1}}, "states": [{"name": "A", "clip": "c"}, {"name": "B", "clip": "c"}],
                          "transitions": [{"from": "A", "to": "B", "when": [{"parameter": "Missing"}]}]})",
-                     {"transition 0 ('A' to 'B') condition 0", "unknown parameter 'Missing'"}},
-        AnimLoadCase{"UnknownClip", R"({"states": [{"name": "Idle", "clip": "nope"}]})",
+            {"transition 0 ('A' to 'B') condition 0", "unknown parameter 'Missing'"}},
+        AnimLoadCase{"UnknownClip",
+                     R"({"states": [{"name": "Idle", "clip": "nope"}]})",
                      {"state 'Idle'", "unknown clip 'nope'"}},
         AnimLoadCase{"OpThatDoesNotFitTheType",
                      R"({"parameters": [{"name": "Left", "type": "bool"}], "clips": {"c": {"duration": 1}},
                          "states": [{"name": "A", "clip": "c"}],
                          "transitions": [{"from": "A", "to": "A", "when": [{"parameter": "Left", "op": ">", "value": 1}]}]})",
                      {"op '>' does not apply to bool 'Left'"}},
-        AnimLoadCase{"KeyOutsideTheClip",
-                     R"({"clips": {"c": {"duration": 1, "curves": [{"bone": "Head", "rotation": [[0, 0, 0, 0], [2, 0, 0, 0]]}]}},
+        AnimLoadCase{
+            "KeyOutsideTheClip",
+            R"({"clips": {"c": {"duration": 1, "curves": [{"bone": "Head", "rotation": [[0, 0, 0, 0], [2, 0, 0, 0]]}]}},
                          "states": [{"name": "A", "clip": "c"}]})",
-                     {"clip 'c' curve 'Head' rotation key 1", "outside the clip"}},
-        AnimLoadCase{"MisspelledKey",
-                     R"({"clips": {"c": {"duration": 1}}, "states": [{"name": "A", "clip": "c"}, {"name": "B", "clip": "c"}],
+            {"clip 'c' curve 'Head' rotation key 1", "outside the clip"}},
+        AnimLoadCase{
+            "MisspelledKey",
+            R"({"clips": {"c": {"duration": 1}}, "states": [{"name": "A", "clip": "c"}, {"name": "B", "clip": "c"}],
                          "transitions": [{"from": "A", "to": "B", "exitTme": 1}]})",
-                     {"transition 0", "unknown key 'exitTme'"}}),
+            {"transition 0", "unknown key 'exitTme'"}}),
     [](const ::testing::TestParamInfo<AnimLoadCase>& info) { return std::string(info.param.name); });
 
 // ---- posing the rig ----

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/World.h"
+#include "engine/files/AssetFiles.h"
+#include "engine/files/BuildList.h"
 #include "engine/files/JsonSceneSource.h"
 #include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
-#include "engine/core/World.h"
 #include "platform/ConfigurableEvent.h"
 #include "platform/Scene.h"
 #include "platform/TypeRegistry.h"
 #include "support/Recorder.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -434,48 +436,67 @@ std::map<std::string, std::string> SlScene(const std::string& objects) {
 }
 
 const BrokenCase kBrokenCases[] = {
-    {"syntax", {{"scenes/s.json", "{\"objects\": [\n  {\"id\": \"a\",, }\n]}"}}, {"scenes/s.json:2:14: JSON syntax error"}},
+    {"syntax",
+     {{"scenes/s.json", "{\"objects\": [\n  {\"id\": \"a\",, }\n]}"}},
+     {"scenes/s.json:2:14: not valid JSON"}},
     {"not an object list", {{"scenes/s.json", R"({"objects": {}})"}}, {"scenes/s.json: \"objects\" must be an array"}},
     {"unknown top-level key", {{"scenes/s.json", R"({"objects": [], "extra": 1})"}}, {"unknown key \"extra\""}},
     {"duplicate JSON key", SlScene(R"({"id": "a", "name": "x", "name": "y"})"), {"key \"name\" appears twice"}},
-    {"unknown component type", SlScene(R"({"id": "a", "name": "A", "components": [{"type": "Nope"}]})"),
+    {"unknown component type",
+     SlScene(R"({"id": "a", "name": "A", "components": [{"type": "Nope"}]})"),
      {"scenes/s.json: object 'a' (\"A\"): component #0: unknown component type 'Nope'"}},
-    {"unknown field", SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"speed": 1}}]})"),
+    {"unknown field",
+     SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"speed": 1}}]})"),
      {"object 'a' (\"a\"): component TestRecorder: unknown field 'speed'"}},
     {"wrong value type",
-     SlScene(R"({"id": "spider1", "name": "Spider", "components": [{"type": "TestRecorder", "fields": {"weight": "fast"}}]})"),
-     {"scenes/s.json: object 'spider1' (\"Spider\"): component TestRecorder: field 'weight': expected float, got string \"fast\""}},
-    {"int given a fraction", SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"count": 2.5}}]})"),
+     SlScene(
+         R"({"id": "spider1", "name": "Spider", "components": [{"type": "TestRecorder", "fields": {"weight": "fast"}}]})"),
+     {"scenes/s.json: object 'spider1' (\"Spider\"): component TestRecorder: field 'weight': expected float, got "
+      "string \"fast\""}},
+    {"int given a fraction",
+     SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"count": 2.5}}]})"),
      {"field 'count': expected int, got number 2.5"}},
-    {"vector of the wrong size", SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"v3": [1, 2]}}]})"),
+    {"vector of the wrong size",
+     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"v3": [1, 2]}}]})"),
      {"field 'v3': expected an array of 3 numbers"}},
-    {"colour out of range", SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"tint": [2, 0, 0]}}]})"),
+    {"colour out of range",
+     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"tint": [2, 0, 0]}}]})"),
      {"field 'tint': colour component 0: expected a number from 0 to 1"}},
-    {"bad hex colour", SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"tint": "#ff00zz"}}]})"),
+    {"bad hex colour",
+     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"tint": "#ff00zz"}}]})"),
      {"field 'tint': expected a colour as \"#rrggbb\""}},
-    {"array element", SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"words": ["x", 3]}}]})"),
+    {"array element",
+     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"words": ["x", 3]}}]})"),
      {"field 'words': element 1: expected text, got number 3"}},
-    {"enum name", SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"mood": "Grumpy"}}]})"),
+    {"enum name",
+     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"mood": "Grumpy"}}]})"),
      {"field 'mood': unknown enum value \"Grumpy\" (one of: Calm, Angry, Sleepy)"}},
-    {"enum number", SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"mood": 3}}]})"),
+    {"enum number",
+     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"mood": 3}}]})"),
      {"field 'mood': enum number 3 is out of range 0..2"}},
-    {"negative enum number", SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"mood": -1}}]})"),
+    {"negative enum number",
+     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"mood": -1}}]})"),
      {"field 'mood': enum number -1 is out of range 0..2"}},
-    {"int out of range", SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"count": 3000000000}}]})"),
+    {"int out of range",
+     SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"count": 3000000000}}]})"),
      {"field 'count': int 3000000000 is out of range"}},
     {"missing id", SlScene(R"({"name": "Nameless"})"), {"scenes/s.json: object #0 (\"Nameless\"): missing \"id\""}},
     {"bad id", SlScene(R"({"id": "a/b"})"), {"object #0: \"id\" must be a non-empty text without '/' or '#'"}},
-    {"duplicate id", SlScene(R"({"id": "a"}, {"id": "a", "name": "Second"})"),
+    {"duplicate id",
+     SlScene(R"({"id": "a"}, {"id": "a", "name": "Second"})"),
      {"object 'a' (\"Second\"): duplicate id 'a'"}},
     {"unknown object key", SlScene(R"({"id": "a", "colour": 1})"), {"object 'a' (\"a\"): unknown key \"colour\""}},
     {"layer", SlScene(R"({"id": "a", "layer": 32})"), {"\"layer\": expected an int from 0 to 31, got number 32"}},
-    {"transform", SlScene(R"({"id": "a", "transform": {"position": [0, "up", 0], "size": 1}})"),
+    {"transform",
+     SlScene(R"({"id": "a", "transform": {"position": [0, "up", 0], "size": 1}})"),
      {"transform position: element 1: expected a number, got string \"up\"", "\"transform\": unknown key \"size\""}},
     {"unknown parent", SlScene(R"({"id": "a", "parent": "ghost"})"), {"object 'a' (\"a\"): unknown parent 'ghost'"}},
-    {"parent cycle", SlScene(R"({"id": "a", "parent": "c"}, {"id": "b", "parent": "a"}, {"id": "c", "parent": "b"})"),
+    {"parent cycle",
+     SlScene(R"({"id": "a", "parent": "c"}, {"id": "b", "parent": "a"}, {"id": "c", "parent": "b"})"),
      {"parent cycle: 'a' -> 'c' -> 'b' -> 'a'"}},
     {"own parent", SlScene(R"({"id": "a", "parent": "a"})"), {"parent cycle: 'a' -> 'a'"}},
-    {"dangling reference", SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"other": "ghost"}}]})"),
+    {"dangling reference",
+     SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"other": "ghost"}}]})"),
      {"object 'a' (\"a\"): component TestRecorder: field 'other': no object 'ghost' in scenes/s.json"}},
     {"dangling array element",
      SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"list": ["a", "ghost"]}}]})"),
@@ -484,7 +505,8 @@ const BrokenCase kBrokenCases[] = {
      SlScene(R"({"id": "a"}, {"id": "b", "components": [{"type": "TestRecorder", "fields": {"peer": "a"}}]})"),
      {"field 'peer': object 'a' (\"a\") has no TestRecorder component"}},
     {"component reference of the wrong type",
-     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "id": "p"}, {"type": "TestRecorder", "fields": {"peer": "a#p"}}]})"),
+     SlScene(
+         R"({"id": "a", "components": [{"type": "SlProbe", "id": "p"}, {"type": "TestRecorder", "fields": {"peer": "a#p"}}]})"),
      {"field 'peer': component 'a#p' is a SlProbe, not a TestRecorder"}},
     {"unknown component id",
      SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"peer": "a#nope"}}]})"),
@@ -495,24 +517,31 @@ const BrokenCase kBrokenCases[] = {
     {"required reference",
      SlScene(R"({"id": "a", "components": [{"type": "SlStrict", "fields": {"needed": 1, "anchor": null}}]})"),
      {"component SlStrict: field 'anchor': required reference is null"}},
-    {"prefab file missing", SlScene(R"({"id": "h1", "prefab": "prefabs/nope.json"})"),
+    {"prefab file missing",
+     SlScene(R"({"id": "h1", "prefab": "prefabs/nope.json"})"),
      {"scenes/s.json: object 'h1' (\"h1\"): prefab prefabs/nope.json: file not found"}},
-    {"prefab unreadable", SlScene(R"({"id": "h1", "prefab": "prefabs/dir.json"})"),
+    {"prefab unreadable",
+     SlScene(R"({"id": "h1", "prefab": "prefabs/dir.json"})"),
      {"object 'h1' (\"h1\"): prefab prefabs/dir.json: is a directory"}},
     {"prefab syntax",
      {{"scenes/s.json", R"({"objects": [{"id": "h1", "prefab": "prefabs/broken.json"}]})"},
       {"prefabs/broken.json", "{\"objects\": [\n  {\"id\": tru}\n]}"}},
-     {"prefabs/broken.json:2:13: JSON syntax error"}},
+     {"prefabs/broken.json:2:13: not valid JSON"}},
     {"error inside a prefab",
      {{"scenes/s.json", R"({"objects": [{"id": "h1", "prefab": "prefabs/p.json"}]})"},
-      {"prefabs/p.json", R"({"objects": [{"id": "r", "components": [{"type": "TestRecorder", "fields": {"count": true}}]}]})"}},
+      {"prefabs/p.json",
+       R"({"objects": [{"id": "r", "components": [{"type": "TestRecorder", "fields": {"count": true}}]}]})"}},
      {"prefabs/p.json: object 'r' (\"r\"): component TestRecorder: field 'count': expected int, got bool true"}},
-    {"prefab path escapes", SlScene(R"({"id": "h1", "prefab": "../outside.json"})"),
+    {"prefab path escapes",
+     SlScene(R"({"id": "h1", "prefab": "../outside.json"})"),
      {"\"prefab\": path '../outside.json' leaves the assets directory"}},
-    {"prefab path absolute", SlScene(R"({"id": "h1", "prefab": "/etc/hold.json"})"), {"path '/etc/hold.json' is absolute"}},
+    {"prefab path absolute",
+     SlScene(R"({"id": "h1", "prefab": "/etc/hold.json"})"),
+     {"path '/etc/hold.json' is absolute"}},
     {"prefab instantiates itself",
      {{"scenes/s.json", R"({"objects": [{"id": "h1", "prefab": "prefabs/self.json"}]})"},
-      {"prefabs/self.json", R"({"objects": [{"id": "r"}, {"id": "again", "prefab": "prefabs/self.json", "parent": "r"}]})"}},
+      {"prefabs/self.json",
+       R"({"objects": [{"id": "r"}, {"id": "again", "prefab": "prefabs/self.json", "parent": "r"}]})"}},
      {"prefab 'prefabs/self.json' contains itself (prefabs/self.json -> prefabs/self.json)"}},
     {"prefab cycle through another",
      {{"scenes/s.json", R"({"objects": [{"id": "h1", "prefab": "prefabs/a.json"}]})"},
@@ -523,38 +552,48 @@ const BrokenCase kBrokenCases[] = {
      {{"scenes/s.json", R"({"objects": [{"id": "h1", "prefab": "prefabs/two.json"}]})"},
       {"prefabs/two.json", R"({"objects": [{"id": "a"}, {"id": "b"}]})"}},
      {"prefabs/two.json: a prefab has exactly one root object; found 2: 'a', 'b'"}},
-    {"override of an unknown inner object", SlScene(R"({"id": "h1", "prefab": "prefabs/hold.json", "overrides": {"nope": {}}})"),
+    {"override of an unknown inner object",
+     SlScene(R"({"id": "h1", "prefab": "prefabs/hold.json", "overrides": {"nope": {}}})"),
      {"object 'h1' (\"h1\"): overrides: 'nope': no object 'nope' in prefabs/hold.json"}},
     {"override of an unknown component",
      SlScene(R"({"id": "h1", "prefab": "prefabs/hold.json", "overrides": {"grip": {"components": {"SlProbe": {}}}}})"),
      {"overrides: 'grip': component SlProbe: object 'grip' has no component with id or type 'SlProbe'"}},
     {"override with a bad value",
-     SlScene(R"({"id": "h1", "prefab": "prefabs/hold.json", "overrides": {"root": {"components": {"main": {"fields": {"count": "x"}}}}}})"),
+     SlScene(
+         R"({"id": "h1", "prefab": "prefabs/hold.json", "overrides": {"root": {"components": {"main": {"fields": {"count": "x"}}}}}})"),
      {"overrides: 'root': component main: field 'count': expected int, got string \"x\""}},
     {"override reference dangling",
-     SlScene(R"({"id": "h1", "prefab": "prefabs/hold.json", "overrides": {"grip": {"components": {"TestRecorder": {"fields": {"other": "ghost"}}}}}})"),
+     SlScene(
+         R"({"id": "h1", "prefab": "prefabs/hold.json", "overrides": {"grip": {"components": {"TestRecorder": {"fields": {"other": "ghost"}}}}}})"),
      {"object 'h1/grip' (\"Grip\", from prefabs/hold.json): component TestRecorder: field 'other': no object 'ghost'"}},
     {"template missing",
-     SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"other": "prefab:prefabs/nope.json"}}]})"),
+     SlScene(
+         R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"other": "prefab:prefabs/nope.json"}}]})"),
      {"prefab prefabs/nope.json: file not found"}},
     {"template with an error",
-     {{"scenes/s.json", R"({"objects": [{"id": "a", "components": [{"type": "TestRecorder", "fields": {"other": "prefab:prefabs/t.json"}}]}]})"},
-      {"prefabs/t.json", R"({"objects": [{"id": "r", "components": [{"type": "SlStrict", "fields": {"anchor": "r"}}]}]})"}},
+     {{"scenes/s.json",
+       R"({"objects": [{"id": "a", "components": [{"type": "TestRecorder", "fields": {"other": "prefab:prefabs/t.json"}}]}]})"},
+      {"prefabs/t.json",
+       R"({"objects": [{"id": "r", "components": [{"type": "SlStrict", "fields": {"anchor": "r"}}]}]})"}},
      {"prefabs/t.json: object 'r' (\"r\"): component SlStrict: field 'needed': required field is not set"}},
     {"template path escapes",
      SlScene(R"({"id": "a", "components": [{"type": "TestRecorder", "fields": {"other": "prefab:../x.json"}}]})"),
      {"field 'other': path '../x.json' leaves the assets directory"}},
     {"binding to a missing operation",
-     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"onHit": [{"target": "a", "op": "Fly"}]}}]})"),
+     SlScene(
+         R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"onHit": [{"target": "a", "op": "Fly"}]}}]})"),
      {"field 'onHit': binding 0: object 'a' has no component with operation 'Fly'"}},
     {"binding with a wrong argument",
-     SlScene(R"({"id": "a", "components": [{"type": "TestRecorder"}, {"type": "SlProbe", "fields": {"onHit": [{"target": "a", "op": "Add", "arg": "x"}]}}]})"),
+     SlScene(
+         R"({"id": "a", "components": [{"type": "TestRecorder"}, {"type": "SlProbe", "fields": {"onHit": [{"target": "a", "op": "Add", "arg": "x"}]}}]})"),
      {"field 'onHit': binding 0: \"arg\": operation 'Add' takes an int"}},
     {"binding to a missing target",
-     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"onHit": [{"target": "ghost", "op": "Take"}]}}]})"),
+     SlScene(
+         R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"onHit": [{"target": "ghost", "op": "Take"}]}}]})"),
      {"field 'onHit': binding 0: no object 'ghost'"}},
     {"binding of an unknown type",
-     SlScene(R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"onHit": [{"target": "a", "component": "Nope", "op": "Take"}]}}]})"),
+     SlScene(
+         R"({"id": "a", "components": [{"type": "SlProbe", "fields": {"onHit": [{"target": "a", "component": "Nope", "op": "Take"}]}}]})"),
      {"field 'onHit': binding 0: unknown component type 'Nope'"}},
     {"several errors at once",
      SlScene(R"({"id": "a", "parent": "ghost"}, {"id": "b", "components": [{"type": "Nope"}]}, {"name": "c"})"),
@@ -607,6 +646,38 @@ INSTANTIATE_TEST_SUITE_P(Broken, BuildListErrors, ::testing::ValuesIn(kBuildList
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
+
+// Each repeat is one mistake: it is reported once, against the first copy,
+// and a flood of them reaches the log only as a count.
+TEST_F(SceneLoaderTest, ARepeatedSceneIsOneErrorPerRepeat) {
+  Write("scenes/a.json", R"({"objects": []})");
+  std::string list = R"({"scenes": ["scenes/loader.json")";
+  Write("scenes/loader.json", R"({"objects": []})");
+  for (int i = 0; i < 8000; ++i) list += R"(, "scenes/a.json")";
+  Write("build.json", list + "]}");
+
+  AssetFiles files(dir.path());
+  BuildList build;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(build.Load(files, "build.json", errors));
+  ASSERT_EQ(errors.size(), 7999u);
+  EXPECT_EQ(errors.front(), "build.json: scene 2: 'scenes/a.json' is already scene 1");
+  EXPECT_EQ(errors.back(), "build.json: scene 8000: 'scenes/a.json' is already scene 1");
+
+  EXPECT_FALSE(source.LoadBuildList());
+  const std::vector<std::string> logged = log.errors();
+  EXPECT_LE(logged.size(), 51u);
+  EXPECT_EQ(logged.back(), "build.json: 7949 more errors not shown");
+}
+
+// The index in a message is the entry's place in the list, also after an entry that was skipped.
+TEST_F(SceneLoaderTest, ARepeatNamesTheFirstCopyByItsPlaceInTheList) {
+  Write("scenes/a.json", R"({"objects": []})");
+  Write("build.json", R"({"scenes": [7, "scenes/a.json", "scenes/a.json"]})");
+  EXPECT_FALSE(source.LoadBuildList());
+  EXPECT_TRUE(log.ContainsError("build.json: scene 2: 'scenes/a.json' is already scene 1"))
+      << ::testing::PrintToString(log.errors());
+}
 
 TEST_F(SceneLoaderTest, SceneIndexOutsideTheBuildIsRefused) {
   Build({{"scenes/a.json", R"({"objects": [{"id": "a"}]})"}});
