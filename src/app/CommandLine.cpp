@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -13,6 +16,34 @@
 #endif
 
 namespace th {
+
+namespace {
+
+// Whole numbers are read from the flag's own text, so "-1" or a value past
+// the range is refused rather than wrapped or clamped into a different run.
+bool ClWhole(const std::string& text, const char* flag, unsigned long long max, unsigned long long& out,
+             std::ostream& err) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  if (ec == std::errc::result_out_of_range || (ec == std::errc{} && ptr == end && out > max)) {
+    err << flag << ": " << text << " is out of range (0 to " << max << ")\n";
+    return false;
+  }
+  if (ec != std::errc{} || ptr != end) {
+    err << flag << ": " << text << " is not a whole number of 0 or more\n";
+    return false;
+  }
+  return true;
+}
+
+bool ClInside(const std::filesystem::path& path, const std::filesystem::path& dir) {
+  auto p = path.begin();
+  for (auto d = dir.begin(); d != dir.end(); ++d, ++p)
+    if (p == path.end() || *p != *d) return false;
+  return p != path.end();
+}
+
+}  // namespace
 
 std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOptions& options, std::ostream& out,
                                       std::ostream& err) {
@@ -28,16 +59,15 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
   bool fullscreen = false, windowed = false;
   CLI::Option* full = app.add_flag("--fullscreen", fullscreen, "Desktop: start in full screen");
   app.add_flag("--windowed", windowed, "Desktop: start in a window")->excludes(full);
-  app.add_option("--scene", o.scene, "Build index of the scene to load first")->capture_default_str();
-  CLI::Option* frames = app.add_option("--frames", o.frames, "Number of frames to run")
-                            ->check(CLI::NonNegativeNumber)
-                            ->capture_default_str();
+  std::string sceneText = std::to_string(o.scene), framesText = std::to_string(o.frames),
+              seedText = std::to_string(o.seed);
+  app.add_option("--scene", sceneText, "Build index of the scene to load first")->capture_default_str();
+  CLI::Option* frames = app.add_option("--frames", framesText, "Number of frames to run")->capture_default_str();
   CLI::Option* secs = app.add_option("--seconds", seconds, "Simulated seconds to run, instead of --frames")
                           ->check(CLI::NonNegativeNumber);
   frames->excludes(secs);
   app.add_option("--script", script, "JSON input script of taps, holds, keys and axes")->check(CLI::ExistingFile);
-  // The check sees the text, so "-1" is refused instead of wrapping around.
-  app.add_option("--seed", o.seed, "Seed of the random source")->check(CLI::NonNegativeNumber)->capture_default_str();
+  app.add_option("--seed", seedText, "Seed of the random source")->capture_default_str();
   app.add_option("--data-dir", dataDir, "Directory of the saved progress (default: $XDG_DATA_HOME/toehold)");
   app.add_option("--log", logFile, "Also write every log line to this file");
   app.add_option("--assets", assetsDir, "Assets directory holding the build lists (build.json)")
@@ -72,9 +102,17 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
     const int code = app.exit(e, out, err);
     return code == 0 ? 0 : kUsageError;
   }
+  unsigned long long whole = 0;
+  if (!ClWhole(sceneText, "--scene", INT_MAX, whole, err)) return kUsageError;
+  o.scene = static_cast<int>(whole);
+  if (!ClWhole(seedText, "--seed", UINT64_MAX, whole, err)) return kUsageError;
+  o.seed = whole;
+  if (!ClWhole(framesText, "--frames", kMaxFrames, whole, err)) return kUsageError;
+  o.frames = static_cast<long>(whole);
   if (*secs) {
-    if (!std::isfinite(seconds) || seconds > 1e7) {
-      err << "--seconds: " << seconds << " is not a usable duration\n";
+    if (!std::isfinite(seconds) || seconds > kMaxFrames / kFramesPerSecond) {
+      err << "--seconds: " << seconds << " is out of range (0 to " << kMaxFrames / static_cast<long>(kFramesPerSecond)
+          << ")\n";
       return kUsageError;
     }
     // A hair under the exact product, so 5 s is 300 frames and not 301.
@@ -94,6 +132,23 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
     for (const char* dir : InstallLayout::kAssetsBesideBinary) err << " " << (bin / dir).lexically_normal().string();
     err << "); give --assets DIR\n";
     return kNoAssets;
+  }
+  {
+    // One absolute root, whatever the working directory or the path's links.
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical(assetsDir, ec);
+    if (ec) {
+      err << "--assets: " << assetsDir << ": " << ec.message() << "\n";
+      return kUsageError;
+    }
+    assetsDir = root.string();
+    // A link inside the assets directory may point anywhere; what it resolves to must stay inside.
+    const std::filesystem::path build = std::filesystem::weakly_canonical(root / o.buildList, ec);
+    if (ec || !ClInside(build, root)) {
+      err << "--build: " << o.buildList << " resolves to " << (ec ? ec.message() : build.string())
+          << ", outside the assets directory " << root.string() << "\n";
+      return kUsageError;
+    }
   }
   if (fullscreen || windowed) o.fullscreen = fullscreen;
   o.lengthGiven = *frames || *secs;

@@ -34,6 +34,8 @@ class CommandLine {
   static constexpr int kUsageError = 2;
   static constexpr int kNoAssets = 1;  // none beside the program and no --assets
   static constexpr float kFramesPerSecond = 60.0f;
+  // The longest run: 10 million seconds (about four months) of frames.
+  static constexpr long kMaxFrames = 600'000'000;
 
   // Fills `options` from argv. Returns an exit code when the program should
   // stop now: 0 after --help or --version, kUsageError (with the reason on

@@ -99,6 +99,22 @@ INSTANTIATE_TEST_SUITE_P(Runs, Level1Win,
                            return std::string(info.param.name);
                          });
 
+// The assets named relative to the working directory, as a player would type
+// them: every asset (the climber's animator too) must load from the one root.
+TEST(Level1Run, RelativeAssetsDirectoryWinsLikeAnAbsoluteOne) {
+  TestTempDir tmp;
+  const std::filesystem::path parent = std::filesystem::path(kLevel1Assets).parent_path();
+  const std::string relative = std::filesystem::path(kLevel1Assets).filename().string();
+  const test::ProcessResult r =
+      test::RunProcess(tmp.path(),
+                       {"/usr/bin/env", "-C", parent.string(), TOEHOLD_BINARY, "--headless", "--data-dir",
+                        (tmp / "data").string(), "--assets", relative, "--script", kLevel1WinScript, "--seconds", "18"},
+                       {"XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"}, {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+  EXPECT_EQ(SummaryLine(r.out, "result"), "won") << r.out;
+}
+
 TEST(Level1Run, ContinueAfterTheWinGoesThroughTheLoader) {
   TestTempDir tmp;
   const std::string script = Level1WithTap(tmp, kLevel1WinScript, 18.0, kLevel1ContinueTap, "continue.json");
