@@ -34,6 +34,7 @@ using TavloGames::ThrowableItem;
 using TavloGames::ThrowerController;
 
 constexpr float kBotThinkEvery = 0.05f;   // seconds between two looks at the screen
+constexpr float kBotLookAroundEvery = 1.0f;  // seconds between two searches of the scene's cast
 constexpr float kBotFlight = 0.7f;        // a throw counts as on its way this long
 constexpr float kBotHazardRetry = 0.8f;   // before throwing at the same hazard again
 constexpr float kBotStuckAfter = 2.0f;    // a climber this long still gets a new handhold
@@ -120,10 +121,40 @@ std::optional<BotPlan> BotPlanNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string AutoPlayer::DescribeHazards() {
+  std::vector<std::pair<std::string, int>> kinds;
+  auto count = [&](const std::string& kind) {
+    for (auto& [name, n] : kinds)
+      if (name == kind) return void(++n);
+    kinds.emplace_back(kind, 1);
+  };
+  for (Spider* s : Scene::FindAll<Spider>())
+    count(!s->IsSnake ? "spider" : s->IsJustMoveSnake ? "side snake" : "snake");
+  for (Enemy* e : Scene::FindAll<Enemy>()) count(e->left ? "enemy left" : "enemy right");
+  static const char* const kDrops[] = {"Easy1", "Easy2", "Normal1", "Normal2", "Hard1"};
+  for (StoneProjectile* p : Scene::FindAll<StoneProjectile>())
+    count(std::string("drop ") + kDrops[std::clamp(int(p->projectileDifficulty), 0, 4)]);
+  static const char* const kBelts[] = {"Easy", "Normal", "Hard"};
+  for (Conveyor* c : Scene::FindAll<Conveyor>())
+    count(std::string("conveyor ") + (c->goUp ? "up " : "down ") + kBelts[std::clamp(int(c->Difficulty), 0, 2)]);
+  std::string text;
+  for (const auto& [name, n] : kinds) text += (text.empty() ? "" : ", ") + name + (n > 1 ? " x" + std::to_string(n) : "");
+  return text.empty() ? "none" : text;
+}
+
+float AutoPlayer::ClimbHeight() {
+  const GameObject* start = Scene::FindObject("Start Line");
+  float endY = -std::numeric_limits<float>::infinity();
+  for (GameObject* o : Scene::FindObjectsWithTag("EndPoint")) endY = std::max(endY, o->transform().position().y);
+  if (!start || !std::isfinite(endY)) return 0;
+  return endY - start->transform().position().y;
+}
+
 AutoPlayer::AutoPlayer(BotSkill skill, BotPlan plan, std::uint64_t seed, bool keepPlaying)
     : skill_(std::move(skill)), plan_(plan), keepPlaying_(keepPlaying), random_(seed, 0x626f74ULL) {}
 
 void AutoPlayer::Forget() {
+  cast_ = Cast{};
   throws_.clear();
   firstSeen_.clear();
   lastSeenAt_.clear();
@@ -134,6 +165,32 @@ void AutoPlayer::Forget() {
   lastRoot_ = Vec3(0);
   heldPrevious_.clear();
   taken_ = Handle{};
+}
+
+void AutoPlayer::LookAround(float now) {
+  if (now - cast_.lookedAt < kBotLookAroundEvery && cast_.camera && cast_.climber) return;
+  Cast c;
+  c.lookedAt = now;
+  c.camera = Camera::Main();
+  c.climber = Scene::FindFirst<Climber>();
+  for (TavloGames::UIEvent* e : Scene::FindAll<TavloGames::UIEvent>()) c.buttons.push_back(e);
+  for (Spider* s : Scene::FindAll<Spider>()) c.spiders.push_back(s);
+  for (StoneProjectile* p : Scene::FindAll<StoneProjectile>()) c.drops.push_back(p);
+  const std::vector<Collider*> colliders = Scene::FindAll<Collider>();
+  for (Enemy* enemy : Scene::FindAll<Enemy>()) {
+    // The body a handhold knocks down: a capsule tagged "Enemy" of its ragdoll.
+    const Collider* best = nullptr;
+    for (Collider* col : colliders) {
+      if (!col->gameObject().CompareTag("Enemy") || col->isTrigger()) continue;
+      if (ThrowerController::FindEnemy(col->gameObject()) != enemy) continue;
+      if (!best || dynamic_cast<const CapsuleCollider*>(col)) best = col;
+    }
+    c.enemies.push_back(enemy);
+    c.enemyBodies.push_back(best);
+  }
+  c.endY = std::numeric_limits<float>::infinity();
+  for (GameObject* o : Scene::FindObjectsWithTag("EndPoint")) c.endY = std::min(c.endY, o->transform().position().y);
+  cast_ = std::move(c);
 }
 
 float AutoPlayer::SeenFor(Handle object, float now) {
@@ -187,8 +244,9 @@ std::optional<AutoPlayer::Aim> AutoPlayer::Decide(float now) {
   if (plan_ == BotPlan::Idle) return std::nullopt;
   // A tap inside the thrower's interval throws nothing; a player soon feels the rhythm.
   if (now - lastTap_ < thrower->clickInterval + 0.02f) return std::nullopt;
-  const Camera* camera = Camera::Main();
-  Climber* climber = Scene::FindFirst<Climber>();
+  LookAround(now);
+  const Camera* camera = cast_.camera.get();
+  Climber* climber = cast_.climber.get();
   if (!camera || !climber || climber->IsDead || !climber->IsJumpable) return std::nullopt;
 
   throws_.erase(std::remove_if(throws_.begin(), throws_.end(),
@@ -204,11 +262,15 @@ std::optional<AutoPlayer::Aim> AutoPlayer::Decide(float now) {
 
 std::optional<AutoPlayer::Aim> AutoPlayer::PressButton(float now) {
   const bool playing = TavloGames::GameManager::IsGamePlaying;
-  for (TavloGames::UIEvent* event : Scene::FindAll<TavloGames::UIEvent>()) {
-    const bool wanted = (event->ButtonType == TavloGames::UIButtonType::Start && !startPressed_ &&
-                         !ThrowerController::Started) ||
-                        (event->ButtonType == TavloGames::UIButtonType::Continue && keepPlaying_ && !playing &&
-                         startPressed_);
+  const bool wantStart = !startPressed_ && !ThrowerController::Started;
+  const bool wantContinue = keepPlaying_ && !playing && startPressed_;
+  if (!wantStart && !wantContinue) return std::nullopt;
+  LookAround(now);
+  for (const Ref<TavloGames::UIEvent>& ref : cast_.buttons) {
+    TavloGames::UIEvent* event = ref.get();
+    if (!event) continue;
+    const bool wanted = (event->ButtonType == TavloGames::UIButtonType::Start && wantStart) ||
+                        (event->ButtonType == TavloGames::UIButtonType::Continue && wantContinue);
     if (!wanted) continue;
     const Button* button = event->gameObject().GetComponent<Button>();
     const RectTransform* rect = event->gameObject().GetComponent<RectTransform>();
@@ -236,8 +298,9 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHazard(const Camera& camera, co
     bool urgent;
   };
   std::vector<Target> targets;
-  for (Spider* spider : Scene::FindAll<Spider>()) {
-    if (spider->dead) continue;
+  for (const Ref<Spider>& ref : cast_.spiders) {
+    Spider* spider = ref.get();
+    if (!spider || spider->dead || !spider->isActiveAndEnabled()) continue;
     const Collider* collider = spider->gameObject().GetComponent<Collider>();
     const Vec3 at = collider ? BotColliderCentre(*collider) : spider->transform().position();
     const Handle key = spider->gameObject().handle();
@@ -247,17 +310,10 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHazard(const Camera& camera, co
     const float d = math::Distance(at, hand);
     targets.push_back({key, at, "Spider", d, moving || d < kBotSpiderThreat});
   }
-  const std::vector<Collider*> colliders = Scene::FindAll<Collider>();
-  for (Enemy* enemy : Scene::FindAll<Enemy>()) {
-    if (enemy->dead) continue;
-    // The body a handhold knocks down: its largest collider tagged "Enemy".
-    const Collider* best = nullptr;
-    for (Collider* c : colliders) {
-      if (!c->gameObject().CompareTag("Enemy") || c->isTrigger()) continue;
-      if (ThrowerController::FindEnemy(c->gameObject()) != enemy) continue;
-      if (!best || dynamic_cast<const CapsuleCollider*>(c)) best = c;
-    }
-    if (!best) continue;
+  for (size_t i = 0; i < cast_.enemies.size(); ++i) {
+    Enemy* enemy = cast_.enemies[i].get();
+    const Collider* best = cast_.enemyBodies[i].get();
+    if (!enemy || enemy->dead || !best || !best->isActiveAndEnabled()) continue;
     const Vec3 at = BotColliderCentre(*best);
     const float dy = std::fabs(at.y - root.y);
     targets.push_back({enemy->gameObject().handle(), at, "Enemy", dy, dy < 3.5f});
@@ -290,7 +346,7 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
   const float maxRise = climber.maxJump_Y;
   const Vec3 root = climber.transform().position();
   const float handRise = std::max(climber.OffsetLeftHand.y, climber.OffsetRightHand.y);
-  const float w = float(Screen::Width()), h = float(Screen::Height());
+  const float h = float(Screen::Height());
 
   // What the climber holds or is on its way to: the handhold that last left
   // the list on offer without falling.
@@ -317,7 +373,9 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
   // Falling objects announced by their marker, or seen falling.
   std::vector<BotDropPath> drops;
   if (careful) {
-    for (StoneProjectile* p : Scene::FindAll<StoneProjectile>()) {
+    for (const Ref<StoneProjectile>& ref : cast_.drops) {
+      StoneProjectile* p = ref.get();
+      if (!p) continue;
       const auto* indicator = p->gameObject().GetComponentInChildren<OffscreenIndicator>();
       if (!indicator) continue;
       const OffscreenPlacement seen = indicator->Placement(camera);
@@ -340,10 +398,10 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
   };
   std::vector<Vec3> liveEnemies, liveSpiders;
   if (careful) {
-    for (Enemy* e : Scene::FindAll<Enemy>())
-      if (!e->dead) liveEnemies.push_back(e->transform().position());
-    for (Spider* s : Scene::FindAll<Spider>())
-      if (!s->dead) liveSpiders.push_back(s->transform().position());
+    for (const Ref<Enemy>& e : cast_.enemies)
+      if (e && !e->dead) liveEnemies.push_back(e->transform().position());
+    for (const Ref<Spider>& s : cast_.spiders)
+      if (s && !s->dead) liveSpiders.push_back(s->transform().position());
   }
   auto nearEnemy = [&](const Vec3& p) {
     for (const Vec3& e : liveEnemies)
@@ -370,8 +428,7 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
     frontier = *best;
     ++ready;
   }
-  float endY = std::numeric_limits<float>::infinity();
-  for (GameObject* o : Scene::FindObjectsWithTag("EndPoint")) endY = std::min(endY, o->transform().position().y);
+  const float endY = cast_.endY;
   const bool endInReach = endY - frontier.y <= maxRise + kBotEndReach - 0.05f;
 
   // A climber that has not moved for a while waits for a placement: give it one.
@@ -400,47 +457,55 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
   const float stepMax = std::max(0.45f, maxRise - 2.5f * sigma - 0.03f);
   const int mask = thrower->rayLayerMask;
 
-  struct Pick {
-    Aim aim;
-    float cost;
+  // Candidates in order of preference: high in reach, little sideways, near
+  // the middle of the wall; when a falling object comes, out of its path.
+  struct Candidate {
+    float rise, dx, cost;
   };
-  std::optional<Pick> best;
-  for (int pass = 0; pass < 2 && !best; ++pass) {
-    const bool allowConveyor = !careful || pass == 1;
-    for (float rise = stepMax; rise >= 0.2f; rise -= 0.1f) {
-      for (float dx : {0.0f, -0.25f, 0.25f, -0.5f, 0.5f, -0.75f, 0.75f, -1.0f, 1.0f, -1.3f, 1.3f}) {
-        const Vec3 target(frontier.x + dx, frontier.y + rise, wallZ);
-        if (target.y > endY - 0.1f) continue;
-        const std::optional<Vec2> screen = BotOnScreen(camera, target);
-        if (!screen) continue;
-        const Ray ray = camera.ScreenPointToRay(*screen);
-        RaycastHit hit;
-        if (!Physics::Raycast(ray.origin, ray.direction, hit, 100, mask) || !hit.collider) continue;
-        const GameObject& surface = hit.collider->gameObject();
-        if (BotIsNoHoldTag(surface.tag())) continue;
-        if (!allowConveyor && surface.GetComponentInParent<Conveyor>()) continue;
-        const Vec3 p = hit.point;
-        if (p.y <= frontier.y + 0.05f || p.y > frontier.y + maxRise) continue;
-        if (BotTouchesTag(p, kBotPlaceClearance + 2 * sigma, BotIsPlacementSpoiler)) continue;
-        if (!BotLineClear(frontier, p)) continue;
-        float cost = std::fabs(dx) * 0.6f + std::fabs(p.x) * 0.15f + (stepMax - rise);
-        if (careful) {
-          if (inDropPath(p.x, p.y) || nearEnemy(p)) continue;
-          if (BotTouchesTag(p, 0.6f, BotIsDrop)) continue;
-          bool byspider = false;
-          for (const Vec3& s : liveSpiders) byspider = byspider || math::Distance(s, p) < 0.5f;
-          if (byspider) continue;
-          if (allowConveyor && surface.GetComponentInParent<Conveyor>()) cost += 2;
-        }
-        if (dodge) cost -= std::min(1.0f, std::fabs(p.x - root.x));  // sideways, out of the path
-        if (!best || cost < best->cost) best = Pick{Aim{*screen, p, true, false, {}}, cost};
-      }
+  std::vector<Candidate> candidates;
+  for (float rise = stepMax; rise >= 0.2f; rise -= 0.1f) {
+    for (float dx : {0.0f, -0.25f, 0.25f, -0.5f, 0.5f, -0.75f, 0.75f, -1.0f, 1.0f, -1.3f, 1.3f}) {
+      float cost = std::fabs(dx) * 0.6f + std::fabs(frontier.x + dx) * 0.15f + (stepMax - rise);
+      if (dodge) cost -= std::min(1.0f, std::fabs(frontier.x + dx - root.x));
+      candidates.push_back({rise, dx, cost});
     }
   }
-  (void)w;
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
+
+  std::optional<Aim> best;
+  // A careful player uses a conveyor only when nothing else is in reach.
+  for (int pass = 0; pass < 2 && !best; ++pass) {
+    const bool allowConveyor = !careful || pass == 1;
+    for (const Candidate& c : candidates) {
+      const Vec3 target(frontier.x + c.dx, frontier.y + c.rise, wallZ);
+      if (target.y > endY - 0.1f) continue;
+      const std::optional<Vec2> screen = BotOnScreen(camera, target);
+      if (!screen) continue;
+      const Ray ray = camera.ScreenPointToRay(*screen);
+      RaycastHit hit;
+      if (!Physics::Raycast(ray.origin, ray.direction, hit, 100, mask) || !hit.collider) continue;
+      const GameObject& surface = hit.collider->gameObject();
+      if (BotIsNoHoldTag(surface.tag())) continue;
+      const bool onConveyor = surface.GetComponentInParent<Conveyor>() != nullptr;
+      if (onConveyor && !allowConveyor) continue;
+      const Vec3 p = hit.point;
+      if (p.y <= frontier.y + 0.05f || p.y > frontier.y + maxRise) continue;
+      if (careful) {
+        if (inDropPath(p.x, p.y) || nearEnemy(p)) continue;
+        bool bySpider = false;
+        for (const Vec3& sp : liveSpiders) bySpider = bySpider || math::Distance(sp, p) < 0.5f;
+        if (bySpider || BotTouchesTag(p, 0.6f, BotIsDrop)) continue;
+      }
+      if (BotTouchesTag(p, kBotPlaceClearance + 2 * sigma, BotIsPlacementSpoiler)) continue;
+      if (!BotLineClear(frontier, p)) continue;
+      best = Aim{*screen, p, true, false, {}};
+      break;
+    }
+  }
   if (!best) return std::nullopt;
   needSince_ = -1;
-  return best->aim;
+  return best;
 }
 
 }  // namespace th

@@ -19,12 +19,20 @@
 #include "platform/Handle.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
+#include "platform/Ref.h"
 
 class Climber;
+class Enemy;
+class Spider;
+class StoneProjectile;
+namespace TavloGames {
+class UIEvent;
+}
 
 namespace th {
 
 class Camera;
+class Collider;
 
 // What the bot tries to do once the level has started.
 enum class BotPlan {
@@ -56,6 +64,12 @@ class AutoPlayer : public InputSource {
 
   long taps() const { return taps_; }
 
+  // What the current level asks of a player, as the bot's table shows it:
+  // the hazards by kind ("spider 2, enemy 1", or "none"), and the height from
+  // the start line to the end point.
+  static std::string DescribeHazards();
+  static float ClimbHeight();
+
  private:
   struct Throw {
     Vec3 target{0, 0, 0};
@@ -71,7 +85,22 @@ class AutoPlayer : public InputSource {
     Handle hazard;
   };
 
+  // What the scene holds, looked up again now and then: new hazards and
+  // buttons do not come every frame, and looking is not free.
+  struct Cast {
+    float lookedAt = -1e9f;
+    Ref<Camera> camera;
+    Ref<::Climber> climber;
+    std::vector<Ref<TavloGames::UIEvent>> buttons;
+    std::vector<Ref<::Spider>> spiders;
+    std::vector<Ref<::Enemy>> enemies;
+    std::vector<Ref<Collider>> enemyBodies;  // the body a throw knocks down, by enemies' order
+    std::vector<Ref<::StoneProjectile>> drops;
+    float endY = 0;
+  };
+
   void Forget();
+  void LookAround(float now);
   // Seconds since `object` was first seen on screen; 0 the first time.
   float SeenFor(Handle object, float now);
   std::optional<Aim> Decide(float now);
@@ -94,6 +123,7 @@ class AutoPlayer : public InputSource {
   float needSince_ = -1;
   long taps_ = 0;
   bool startPressed_ = false;
+  Cast cast_;
   std::vector<Throw> throws_;
   std::unordered_map<std::uint64_t, float> firstSeen_;
   std::unordered_map<std::uint64_t, Vec3> lastSeenAt_;

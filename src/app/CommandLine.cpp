@@ -89,6 +89,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, RunOpti
       ->capture_default_str();
   app.add_flag("--keep-playing", o.keepPlaying, "The bot presses Continue on the end panel and plays on")
       ->needs(autoplay);
+  app.add_flag("--until-end", o.untilEnd, "Headless: stop the run one second after the level ends");
   std::string record;
   app.add_option("--record", record, "Write what was tapped and pressed as an input script for --script");
   // For the memory benchmark: prints the peak resident size at the end.

@@ -27,6 +27,7 @@ struct RunOptions {
   bool keepPlaying = false;          // the bot continues through end panels
   std::filesystem::path record;      // write what was pressed as an input script
   std::optional<bool> fullscreen;    // --fullscreen or --windowed; nothing: neither was given
+  bool untilEnd = false;             // headless: stop a second after the level ends
 };
 
 class CommandLine {

@@ -97,8 +97,11 @@ void HeadlessRunner::AddStandardLines() {
   summary_.Add("gold", [](World&) { return TavloGames::FormatFixed(TavloGames::Data::Gold(), 0); });
   // The next draw after the run: shows the seed and how many draws were made.
   summary_.Add("next random", [](World&) { return fmt::format("{:.6f}", Random::Value()); });
-  if (!options_.autoplay.empty())
+  if (!options_.autoplay.empty()) {
     summary_.Add("taps", [this](World&) { return fmt::format("{}", bot_ ? bot_->taps() : 0); });
+    summary_.Add("climb", [](World&) { return fmt::format("{:.1f}", AutoPlayer::ClimbHeight()); });
+    summary_.Add("hazards", [](World&) { return AutoPlayer::DescribeHazards(); });
+  }
   if (options_.reportMemory)
     summary_.Add("peak-rss-kb", [](World&) { return fmt::format("{}", HeadlessPeakRssKb()); });
 }
@@ -125,7 +128,12 @@ int HeadlessRunner::Run(std::ostream& out) {
     bot_ = nullptr;
     return 1;
   }
-  for (long i = 0; i < options_.frames; ++i) world.Frame(kHeadlessFrameTime);
+  for (long i = 0; i < options_.frames; ++i) {
+    world.Frame(kHeadlessFrameTime);
+    // The second after the end lets the reward and the end panel settle.
+    if (options_.untilEnd && session.endedAt() >= 0 && world.time().unscaledSinceStart >= session.endedAt() + 1)
+      break;
+  }
 
   summary_.Print(world, out);
   out.flush();
