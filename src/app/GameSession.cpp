@@ -2,7 +2,7 @@
 
 #include "engine/core/World.h"
 #include "gameflow/GameManager.h"
-#include "gameflow/Roster.h"
+#include "app/GameTypes.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/Social.h"

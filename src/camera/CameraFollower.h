@@ -1,11 +1,17 @@
 #pragma once
 // Keeps the climber in view by easing the camera's height toward a target's
 // height plus an offset; X, Z and rotation stay as the scene set them.
-#include "gameflow/Roster.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
+
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterCameraTypes(th::TypeRegistry& r);
+}
 
 class CameraFollower : public th::Component {
  public:
@@ -29,7 +35,7 @@ class CameraFollower : public th::Component {
   void OnFrame() override;
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterCameraTypes(th::TypeRegistry& r);
   friend class CameraFollowerTestAccess;
 
   float offSet = 0;

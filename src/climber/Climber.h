@@ -2,13 +2,19 @@
 // The climbing character's brain: picks the next handhold in reach and runs
 // charge -> jump -> hold toward it. The clips' events advance the steps
 // (ClimberAnimationEvents); the jump itself is a position tween.
-#include "gameflow/Roster.h"
 #include "platform/CapsuleCollider.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
 #include "throwing/ThrowableItem.h"
+
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterClimberTypes(th::TypeRegistry& r);
+}
 
 class ClimberRigging;
 class ClimberHeadController;
@@ -72,7 +78,7 @@ class Climber : public th::Component {
   void OnDestroyed() override;
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterClimberTypes(th::TypeRegistry& r);
   friend class ClimberTestAccess;
 
   void CheckForJump(bool checkForFast);

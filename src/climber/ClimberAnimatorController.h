@@ -2,11 +2,17 @@
 // The climber's animation driver: sets the state machine's parameters and
 // playback speed. Once the climb-out begins it is blocked for good, and the
 // step triggers (hand, charge, jump, hold) no longer reach the state machine.
-#include "gameflow/Roster.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
+
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterClimberTypes(th::TypeRegistry& r);
+}
 
 namespace TavloGames {
 
@@ -31,7 +37,7 @@ class ClimberAnimatorController : public th::Component {
   void OnCreated() override;
 
  private:
-  friend void RegisterGameTypes();
+  friend void RegisterClimberTypes(th::TypeRegistry& r);
   friend class ClimberAnimatorControllerTestAccess;
   bool blockAnim = false;
 };

@@ -2,12 +2,18 @@
 // Moves the point the climber's head aims at: its own object is the aim
 // constraint's target. At rest it rides on `headRig`; it can be sent below a
 // handhold that is out of reach so the head turns up toward it.
-#include "gameflow/Roster.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
+
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterClimberTypes(th::TypeRegistry& r);
+}
 
 class ClimberHeadController : public th::Component {
  public:
@@ -21,7 +27,7 @@ class ClimberHeadController : public th::Component {
   void OnCreated() override;
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterClimberTypes(th::TypeRegistry& r);
   friend class ClimberHeadControllerTestAccess;
   th::Routine Stabilizer();
   void StopAll();

@@ -2,12 +2,18 @@
 // Turns the climber into a falling ragdoll when it dies: the puppet goes
 // active and dead, and once its muscles have gone slack the upper body is
 // pushed away from the wall.
-#include "gameflow/Roster.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Puppet.h"
 #include "platform/Ref.h"
 #include "platform/Rigidbody.h"
+
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterClimberTypes(th::TypeRegistry& r);
+}
 
 namespace TavloGames {
 
@@ -24,7 +30,7 @@ class ClimberPuppetController : public th::Component {
   th::Transform* GetPuppet() const;
 
  private:
-  friend void RegisterGameTypes();
+  friend void RegisterClimberTypes(th::TypeRegistry& r);
   friend class ClimberPuppetControllerTestAccess;
   // Reached only by the delayed call "AddTorque".
   void AddTorque();

@@ -7,6 +7,13 @@
 #include "platform/Event.h"
 #include "platform/Ref.h"
 
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterGameFlowTypes(th::TypeRegistry& r);
+}
+
 namespace TavloGames {
 
 class GameManager : public th::Component {
@@ -33,7 +40,7 @@ class GameManager : public th::Component {
   void Continue();
 
  private:
-  friend void RegisterGameTypes();
+  friend void RegisterGameFlowTypes(th::TypeRegistry& r);
   void GameStartedInvoked();
   void RunStartSteps();
   void ReskinHandholds();

@@ -5,7 +5,6 @@
 // it unless the climber is already jumping away.
 #include <vector>
 
-#include "gameflow/Roster.h"
 #include "platform/Collider.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
@@ -13,6 +12,13 @@
 #include "platform/MeshRenderer.h"
 #include "platform/Ref.h"
 #include "throwing/ThrowableItem.h"
+
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterHazardTypes(th::TypeRegistry& r);
+}
 
 class Climber;
 
@@ -41,7 +47,7 @@ class Conveyor : public th::Component {
   void OnTriggerExit(th::Collider& other) override;
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterHazardTypes(th::TypeRegistry& r);
   friend class ConveyorTestAccess;
 
   float GetSpeed() const { return goUp ? speed : -speed; }

@@ -11,11 +11,15 @@
 #include "platform/Rigidbody.h"
 
 namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterHazardTypes(th::TypeRegistry& r);
+}
+
+namespace th {
 class Animator;
 }  // namespace th
-namespace TavloGames {
-void RegisterGameTypes();
-}
 
 class Enemy : public th::Component {
  public:
@@ -44,7 +48,7 @@ class Enemy : public th::Component {
   void OnFirstFrame() override;
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterHazardTypes(th::TypeRegistry& r);
   friend class EnemyTestAccess;
 
   void OnRagdoll();

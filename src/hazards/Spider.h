@@ -9,15 +9,19 @@
 #include "platform/Ref.h"
 #include "platform/Routine.h"
 
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterHazardTypes(th::TypeRegistry& r);
+}
+
 class Climber;
 class SpiderController;
 namespace th {
 class Animator;
 class Transform;
 }  // namespace th
-namespace TavloGames {
-void RegisterGameTypes();
-}
 
 class Spider : public th::Component {
  public:
@@ -46,7 +50,7 @@ class Spider : public th::Component {
   void OnCreated() override;
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterHazardTypes(th::TypeRegistry& r);
   friend class SpiderTestAccess;
 
   th::Routine Checker();

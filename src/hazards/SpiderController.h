@@ -8,10 +8,14 @@
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 
-class Spider;
-namespace TavloGames {
-void RegisterGameTypes();
+namespace th {
+class TypeRegistry;
 }
+namespace TavloGames {
+void RegisterHazardTypes(th::TypeRegistry& r);
+}
+
+class Spider;
 
 class SpiderController : public th::Component {
  public:
@@ -23,7 +27,7 @@ class SpiderController : public th::Component {
   void Kill();
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterHazardTypes(th::TypeRegistry& r);
   friend class SpiderControllerTestAccess;
   // The spiders on this object and below it, depth first, active objects only.
   std::vector<Spider*> spider() const;

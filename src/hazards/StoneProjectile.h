@@ -5,7 +5,6 @@
 // with "Player" in it kills the climber, released or not.
 #include <vector>
 
-#include "gameflow/Roster.h"
 #include "platform/Collider.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
@@ -13,6 +12,13 @@
 #include "platform/Ref.h"
 #include "platform/Rigidbody.h"
 #include "platform/Routine.h"
+
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterHazardTypes(th::TypeRegistry& r);
+}
 
 class Climber;
 
@@ -43,7 +49,7 @@ class StoneProjectile : public th::Component {
   void OnCreated() override;
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterHazardTypes(th::TypeRegistry& r);
   friend class StoneProjectileTestAccess;
 
   void ChangeDifficulty();

@@ -5,9 +5,13 @@
 #include "platform/Component.h"
 #include "platform/Ref.h"
 
-namespace TavloGames {
-void RegisterGameTypes();
+namespace th {
+class TypeRegistry;
 }
+namespace TavloGames {
+void RegisterThrowingTypes(th::TypeRegistry& r);
+}
+
 
 class Block : public th::Component {
  public:
@@ -17,7 +21,7 @@ class Block : public th::Component {
   int blockType = 0;
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterThrowingTypes(th::TypeRegistry& r);
   // Level editing only: nothing in play calls it.
   void BlockChanged();
 

@@ -8,9 +8,13 @@
 #include "platform/Ref.h"
 #include "throwing/ThrowableItem.h"
 
-namespace TavloGames {
-void RegisterGameTypes();
+namespace th {
+class TypeRegistry;
 }
+namespace TavloGames {
+void RegisterThrowingTypes(th::TypeRegistry& r);
+}
+
 
 class ItemPrefabGetter : public th::Component {
  public:
@@ -31,7 +35,7 @@ class ItemPrefabGetter : public th::Component {
   static int GetCurrentItem();
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterThrowingTypes(th::TypeRegistry& r);
   static int GetSetCurrentItem();
   static void SetSetCurrentItem(int index);
 };

@@ -11,9 +11,13 @@
 #include "platform/Ref.h"
 #include "throwing/ThrowableItemData.h"
 
+namespace th {
+class TypeRegistry;
+}
+
 namespace TavloGames {
 
-void RegisterGameTypes();
+void RegisterThrowingTypes(th::TypeRegistry& r);
 
 class ThrowableItem : public th::Component {
  public:
@@ -50,7 +54,7 @@ class ThrowableItem : public th::Component {
   void OnTriggerEnter(th::Collider& other) override;
 
  private:
-  friend void RegisterGameTypes();
+  friend void RegisterThrowingTypes(th::TypeRegistry& r);
   void ItemChanged_Editor();
   void PlacedCompleted();
   void PlayTrigger(const char* trigger);

@@ -11,6 +11,10 @@
 #include "platform/Routine.h"
 #include "throwing/ThrowableItem.h"
 
+namespace th {
+class TypeRegistry;
+}
+
 class Enemy;
 class Spider;
 
@@ -20,7 +24,7 @@ class GameObject;
 
 namespace TavloGames {
 
-void RegisterGameTypes();
+void RegisterThrowingTypes(th::TypeRegistry& r);
 
 class ThrowerController : public th::Component {
  public:
@@ -62,7 +66,7 @@ class ThrowerController : public th::Component {
   static Enemy* FindEnemy(th::GameObject& hitObject);
 
  private:
-  friend void RegisterGameTypes();
+  friend void RegisterThrowingTypes(th::TypeRegistry& r);
   void MouseDown(const th::Vec3& rayOrigin, const th::Vec3& position, const th::RaycastHit& hitInfo);
   void ItemPlaced(ThrowableItem* item);
   th::Routine asd(th::Vec3 point, th::Vec3 endPoint);

@@ -7,11 +7,15 @@
 #include "platform/Math.h"
 #include "platform/Ref.h"
 
+namespace th {
+class TypeRegistry;
+}
+namespace TavloGames {
+void RegisterUITypes(th::TypeRegistry& r);
+}
+
 class Enemy;
 class Spider;
-namespace TavloGames {
-void RegisterGameTypes();
-}
 
 class FingerTutorial : public th::Component {
  public:
@@ -28,7 +32,7 @@ class FingerTutorial : public th::Component {
   void OnFrame() override;
 
  private:
-  friend void TavloGames::RegisterGameTypes();
+  friend void TavloGames::RegisterUITypes(th::TypeRegistry& r);
   friend class FingerTutorialTestAccess;
 
   th::ObjectRef climber;

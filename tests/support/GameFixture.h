@@ -12,7 +12,7 @@
 #include "engine/services/RecordingHaptics.h"
 #include "engine/services/RecordingSocial.h"
 #include "engine/core/World.h"
-#include "gameflow/Roster.h"
+#include "app/GameTypes.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/KeyValueStore.h"
