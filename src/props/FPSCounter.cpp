@@ -34,7 +34,7 @@ void FPSCounter::OnCreated() {
   if (useTmp) {
     if (!_tmp) _tmp = self.GetComponent<th::RichText>();
     if (!_tmp) {
-      th::Log::Error("Tavlo FPS Counter : <TMPUGUI> Cannot Founded");
+      th::Log::Error("Tavlo FPS Counter : <RichText> Cannot Founded");
       th::Scene::Destroy(self);
     }
   } else {

@@ -21,7 +21,8 @@ using test::WriteWholeFile;
 
 const std::string kLevel1Assets = TOEHOLD_ASSETS_DIR;
 const std::string kLevel1WinScript = kLevel1Assets + "/scripts/level1-win.json";
-const std::string kLevel1LoseScript = kLevel1Assets + "/scripts/level1-lose-trip.json";
+// Loses only with the trip button the Level1Loss fixture adds to the level.
+const std::string kLevel1LoseScript = std::string(TOEHOLD_TESTS_DIR) + "/app/data/level1-lose-trip.json";
 // The end panel's continue buttons (both sit here) in headless screen pixels.
 const nlohmann::json kLevel1ContinueTap = {540, 700};
 

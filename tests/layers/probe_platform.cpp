@@ -2,5 +2,6 @@
 // that must fail are only worth something while this one builds.
 #include "climber/Climber.h"
 #include "platform/GameObject.h"
+#include "ui/ShopItemLister.h"
 
 int main() { return 0; }

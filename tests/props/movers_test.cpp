@@ -207,8 +207,8 @@ TEST_P(FpsCounterMissingLabel, ReportsAndRemovesItsObject) {
 }
 
 const MissingLabelCase kMissingLabelCases[] = {
-    {"rich_wanted_none", true, false, false, "Tavlo FPS Counter : <TMPUGUI> Cannot Founded"},
-    {"rich_wanted_plain_only", true, true, false, "Tavlo FPS Counter : <TMPUGUI> Cannot Founded"},
+    {"rich_wanted_none", true, false, false, "Tavlo FPS Counter : <RichText> Cannot Founded"},
+    {"rich_wanted_plain_only", true, true, false, "Tavlo FPS Counter : <RichText> Cannot Founded"},
     {"plain_wanted_none", false, false, false, "Tavlo FPS Counter : <Text> Cannot Founded"},
     {"plain_wanted_rich_only", false, false, true, "Tavlo FPS Counter : <Text> Cannot Founded"},
 };
