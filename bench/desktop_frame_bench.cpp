@@ -1,7 +1,10 @@
 // Frame times of the desktop game playing level 1 at 540 x 960 under Mesa's
 // software renderer, the time from starting the program to its first frame
 // on screen, and its peak memory. Targets: 99th-percentile frame 8 ms or
-// less, first frame within 300 ms, at most 120 MB.
+// less, first frame within 300 ms, level 1's within 250 ms, at most 120 MB,
+// and no C++ heap allocation in a steady frame: one more run preloads the
+// allocation counter (support/AllocationCounter.cpp) and leaves level 1
+// alone after its start button.
 //
 // Runs the real toehold binary under xvfb-run (skipped, with a message, when
 // xvfb-run is missing), from the build's scene 0 as a player starts it, with
@@ -39,6 +42,9 @@ namespace {
 constexpr double kFrameBenchP99TargetMs = 8;
 constexpr double kFrameBenchFirstFrameTargetMs = 300;
 constexpr double kFrameBenchMemoryTargetMb = 120;
+constexpr double kFrameBenchLevelTargetMs = 250;
+constexpr long kFrameBenchIdleFrames = 600;
+constexpr long kFrameBenchSteadyFrom = 180;  // frames in, well after level 1 has settled
 
 std::string FrameBenchFindInPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -65,10 +71,11 @@ std::string FrameBenchScript(const std::filesystem::path& dir, double seconds) {
   return file.string();
 }
 
-int FrameBenchRun(const std::vector<std::string>& args, const std::filesystem::path& log) {
+int FrameBenchRun(const std::vector<std::string>& args, const std::filesystem::path& log, bool countAllocations) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");  // Mesa's software renderer even where a GPU is present
+  if (countAllocations) env.emplace_back(std::string("LD_PRELOAD=") + TOEHOLD_ALLOC_COUNTER);
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -100,6 +107,8 @@ struct FrameBenchResult {
   double peakMb = 0, privateMb = 0;
   std::string renderer;
   int width = 0, height = 0;
+  std::vector<int> frameScene;
+  std::vector<double> frameNews, frameMallocs;
 };
 
 bool FrameBenchRead(const std::filesystem::path& report, const std::filesystem::path& launch, FrameBenchResult& out,
@@ -125,6 +134,9 @@ bool FrameBenchRead(const std::filesystem::path& report, const std::filesystem::
   out.renderer = j["renderer"].get<std::string>();
   out.width = j["width"].get<int>();
   out.height = j["height"].get<int>();
+  if (j.contains("frameScene")) out.frameScene = j["frameScene"].get<std::vector<int>>();
+  if (j.contains("frameNews")) out.frameNews = j["frameNews"].get<std::vector<double>>();
+  if (j.contains("frameMallocs")) out.frameMallocs = j["frameMallocs"].get<std::vector<double>>();
   return true;
 }
 
@@ -160,7 +172,7 @@ int FrameBenchMain(int argc, char** argv) {
         (tmp / "launch.txt").string(), TOEHOLD_BINARY, "--data-dir", (tmp / "data").string(), "--script",
         script, "--frames", std::to_string(frames), "--frame-report", (tmp / "report.json").string()};
     std::filesystem::remove(tmp / "report.json");
-    const int code = FrameBenchRun(args, tmp / "log.txt");
+    const int code = FrameBenchRun(args, tmp / "log.txt", false);
     FrameBenchResult r;
     std::string error;
     if (code != 0 || !FrameBenchRead(tmp / "report.json", tmp / "launch.txt", r, error)) {
@@ -188,6 +200,28 @@ int FrameBenchMain(int argc, char** argv) {
     width = r.width;
     height = r.height;
   }
+
+  // Allocations: one more run with the counter preloaded, level 1 started
+  // and then left alone, its frames counted from well after the start.
+  const std::filesystem::path idle = tmp / "idle.json";
+  std::ofstream(idle) << R"({"events": [{"time": 1, "tap": [540, 520]}]})" << "\n";
+  std::filesystem::remove_all(tmp / "data");
+  std::filesystem::remove(tmp / "report.json");
+  const std::vector<std::string> idleArgs = {
+      xvfb, "-a", "-s", "-screen 0 1080x1920x24", "/bin/sh", "-c", "date +%s%N > \"$0\"; exec \"$@\"",
+      (tmp / "launch.txt").string(), TOEHOLD_BINARY, "--data-dir", (tmp / "data").string(), "--script",
+      idle.string(), "--frames", std::to_string(kFrameBenchIdleFrames), "--frame-report", (tmp / "report.json").string()};
+  FrameBenchResult steady;
+  std::string steadyError;
+  const int steadyCode = FrameBenchRun(idleArgs, tmp / "log.txt", true);
+  const bool counted = steadyCode == 0 && FrameBenchRead(tmp / "report.json", tmp / "launch.txt", steady, steadyError) &&
+                       !steady.frameNews.empty();
+  std::vector<double> steadyNews, steadyMallocs;
+  for (size_t i = static_cast<size_t>(kFrameBenchSteadyFrom); counted && i < steady.frameNews.size(); ++i) {
+    if (i >= steady.frameScene.size() || steady.frameScene[i] != 1) continue;
+    steadyNews.push_back(steady.frameNews[i]);
+    steadyMallocs.push_back(steady.frameMallocs[i]);
+  }
   std::filesystem::remove_all(tmp);
 
   const double p99 = FrameBenchPercentile(allFrames, 0.99);
@@ -206,11 +240,23 @@ int FrameBenchMain(int argc, char** argv) {
               verdict(p99 <= kFrameBenchP99TargetMs));
   std::printf("  start to 1st frame%6.0f ms   target <= %.0f ms: %s (median of runs)\n", first,
               kFrameBenchFirstFrameTargetMs, verdict(first <= kFrameBenchFirstFrameTargetMs));
-  std::printf("  start to level 1  %6.0f ms   (its first frame, after the loader scene's)\n",
-              FrameBenchPercentile(firstLevelFrames, 0.5));
+  const double level = FrameBenchPercentile(firstLevelFrames, 0.5);
+  std::printf("  start to level 1  %6.0f ms   target <= %.0f ms: %s (its first frame, after the loader's; median)\n",
+              level, kFrameBenchLevelTargetMs, verdict(level <= kFrameBenchLevelTargetMs));
   std::printf("  peak memory       %6.1f MB   target <= %.0f MB: %s (largest run, resident set)\n", peakMb,
               kFrameBenchMemoryTargetMb, verdict(peakMb <= kFrameBenchMemoryTargetMb));
   std::printf("  private memory    %6.1f MB   (at the end: the resident set without mapped files)\n", privateMb);
+  if (steadyNews.empty()) {
+    std::printf("  allocations       not counted (%s)\n", counted ? "no steady level 1 frames" : "the counted run failed");
+    return 0;
+  }
+  const double newsMax = *std::max_element(steadyNews.begin(), steadyNews.end());
+  const long framesWithNews = std::count_if(steadyNews.begin(), steadyNews.end(), [](double n) { return n > 0; });
+  std::printf("  C++ allocations   %6.0f max  target 0 a steady frame: %s (median %.0f; %ld of %zu level 1 frames "
+              "left alone allocate; game, engine and UI)\n",
+              newsMax, verdict(newsMax == 0), FrameBenchPercentile(steadyNews, 0.5), framesWithNews, steadyNews.size());
+  std::printf("  all mallocs       %6.0f max  (median %.0f a steady frame, on the main thread, the GL driver's included)\n",
+              *std::max_element(steadyMallocs.begin(), steadyMallocs.end()), FrameBenchPercentile(steadyMallocs, 0.5));
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "app/FrameReport.h"
 
+#include <dlfcn.h>
 #include <fmt/format.h>
 #include <sys/resource.h>
 
@@ -35,7 +36,32 @@ void FrameReport::FrameShown(int scene) {
   firstFrameUnixNs_ = unixNs;
 }
 
-void FrameReport::FrameWorked(double seconds) { frameMs_.push_back(static_cast<float>(seconds * 1000.0)); }
+FrameReport::FrameReport() {
+  counts_ = reinterpret_cast<AllocationCounts>(dlsym(RTLD_DEFAULT, "toehold_main_thread_allocations"));
+  // Room for ten minutes of frames, so recording them allocates nothing itself.
+  constexpr size_t kFrames = 36000;
+  frameMs_.reserve(kFrames);
+  frameScene_.reserve(kFrames);
+  if (counts_) {
+    frameNews_.reserve(kFrames);
+    frameMallocs_.reserve(kFrames);
+  }
+}
+
+void FrameReport::FrameBegun() {
+  if (counts_) counts_(&newsAtStart_, &mallocsAtStart_);
+}
+
+void FrameReport::FrameWorked(double seconds, int scene) {
+  unsigned long news = 0, mallocs = 0;
+  if (counts_) counts_(&news, &mallocs);
+  frameMs_.push_back(static_cast<float>(seconds * 1000.0));
+  frameScene_.push_back(scene);
+  if (counts_) {
+    frameNews_.push_back(news - newsAtStart_);
+    frameMallocs_.push_back(mallocs - mallocsAtStart_);
+  }
+}
 
 bool FrameReport::Write(const std::filesystem::path& file, std::string& error) const {
   rusage usage{};
@@ -48,6 +74,9 @@ bool FrameReport::Write(const std::filesystem::path& file, std::string& error) c
   nlohmann::json scenes = nlohmann::json::object();
   for (const auto& [scene, ns] : sceneFirstFrameUnixNs_) scenes[std::to_string(scene)] = ns;
   const nlohmann::json report = {{"frameMs", frameMs_},
+                                 {"frameScene", frameScene_},
+                                 {"frameNews", frameNews_},
+                                 {"frameMallocs", frameMallocs_},
                                  {"firstFrameMs", firstFrameMs_},
                                  {"firstFrameUnixNs", firstFrameUnixNs_},
                                  {"sceneFirstFrameUnixNs", scenes},

@@ -13,6 +13,11 @@
 // wall clock before starting the process count from there. privateKb is the
 // anonymous and shared-memory part of the resident set: without the program
 // and library files mapped in (a software renderer's compiler among them).
+//
+// frameScene holds the scene each frame ran in. When the frame bench's
+// allocation counter is preloaded, frameNews and frameMallocs hold each
+// frame's heap allocations on the main thread: C++ ones (the game, engine
+// and UI) and every malloc (the GL driver's too); otherwise they are empty.
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -30,12 +35,19 @@ class FrameReport {
 
   void SetRenderer(std::string name, int width, int height);
   void FrameShown(int scene);         // after each buffer swap, with the scene it showed
-  void FrameWorked(double seconds);   // one frame's work time
+  FrameReport();
+  void FrameBegun();                          // before each frame's work
+  void FrameWorked(double seconds, int scene);  // after it: its work time and the scene it ran in
   // False with the reason when the file cannot be written.
   bool Write(const std::filesystem::path& file, std::string& error) const;
 
  private:
+  using AllocationCounts = void (*)(unsigned long* news, unsigned long* mallocs);
+  AllocationCounts counts_ = nullptr;
+  unsigned long newsAtStart_ = 0, mallocsAtStart_ = 0;
   std::vector<float> frameMs_;
+  std::vector<int> frameScene_;
+  std::vector<unsigned long> frameNews_, frameMallocs_;
   double firstFrameMs_ = -1;
   long long firstFrameUnixNs_ = 0;
   std::map<int, long long> sceneFirstFrameUnixNs_;

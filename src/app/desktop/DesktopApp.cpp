@@ -157,6 +157,9 @@ struct DesktopApp::Session {
     if (fixedSteps || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
 
     IMGUI_CHECKVERSION();
+    // Through operator new, so the frame bench counts the UI's allocations with the game's.
+    ImGui::SetAllocatorFunctions([](size_t size, void*) { return ::operator new(size); },
+                                 [](void* p, void*) { ::operator delete(p); });
     ImGui::CreateContext();
     imguiStarted = true;
     ImGuiIO& io = ImGui::GetIO();
@@ -318,6 +321,7 @@ std::optional<int> DesktopApp::Run() {
       long frames = 0;
       double last = DesktopNow();
       while (running) {
+        report.FrameBegun();  // allocations count from the events on
         const bool overlayHasMouse = overlay.visible() && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
         running = s.PumpEvents(sdlInput, overlayHasMouse, [&] { resize(world); });
         if (!running) break;
@@ -333,7 +337,7 @@ std::optional<int> DesktopApp::Run() {
         captureNow = capture && frames + 1 == frameLimit;
         world.Frame(fixedSteps ? kDesktopCaptureFrame : std::clamp(measured, 0.0f, kDesktopLongestFrame));
         ++frames;
-        if (!captureNow) report.FrameWorked(DesktopNow() - start);  // writing the PNG is no game frame
+        if (!captureNow) report.FrameWorked(DesktopNow() - start, world.ActiveSceneIndex());  // writing the PNG is no game frame
         if (frameLimit > 0 && frames >= frameLimit) running = false;
         if (!fixedSteps) DesktopPace(start, world.time().targetFrameRate);
       }
