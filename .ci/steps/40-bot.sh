@@ -6,8 +6,7 @@
 set -euo pipefail
 build="${TOEHOLD_BUILD_DIR:-build/test}"
 cmake --build "$build" --target toehold_bot_table >/dev/null
-# TEMPORARY, until the levels helper's new levels land: levels 2, 4 and 5 are
-# the old copies of level 1, whose hazards a careless climb never meets. They
-# are shown in the table but their proof does not count.
-pending=2,4,5
-"$build/tools/bottable/toehold_bot_table" --check --jobs "$(nproc)" --pending "$pending"
+# A level still being remade can be listed here (e.g. pending=6,7): it is shown
+# in the table, but its proof does not count. Keep it empty on main.
+pending=
+"$build/tools/bottable/toehold_bot_table" --check --jobs "$(nproc)" ${pending:+--pending "$pending"}

@@ -82,21 +82,18 @@ bool BotTouchesTag(const Vec3& at, float radius, bool (*match)(const std::string
   return false;
 }
 
-bool BotIsBlock(const std::string& tag) { return tag == "Block"; }
+bool BotIsRock(const std::string& tag) { return tag == "Block"; }
 bool BotIsDrop(const std::string& tag) { return tag == "DropProjectile"; }
 bool BotIsPlacementSpoiler(const std::string& tag) {
   return BotIsObstacleTag(tag) || tag == "Spider" || tag == "Enemy";
 }
 
-// A rock between the hand and a handhold blocks the climber's jump to it.
-bool BotLineClear(const Vec3& from, const Vec3& to) {
+// A rock between the hand and a handhold blocks the climber's jump to it;
+// `rocks` holds the layers the rocks in sight lie on.
+bool BotLineClear(const Vec3& from, const Vec3& to, int rocks) {
   const float length = math::Distance(from, to);
-  const int steps = std::max(1, int(length / 0.08f));
-  for (int i = 1; i < steps; ++i) {
-    const Vec3 p = from + (to - from) * (float(i) / float(steps));
-    if (BotTouchesTag(p, 0.06f, BotIsBlock)) return false;
-  }
-  return true;
+  if (rocks == 0 || length < 1e-4f) return true;
+  return !Physics::Raycast(from, (to - from) / length, length, rocks);
 }
 
 struct BotDropPath {
@@ -188,6 +185,8 @@ void AutoPlayer::LookAround(float now) {
     c.enemies.push_back(enemy);
     c.enemyBodies.push_back(best);
   }
+  for (Collider* col : colliders)
+    if (col->gameObject().CompareTag("Block")) c.rockLayers |= 1 << col->gameObject().layer();
   c.endY = std::numeric_limits<float>::infinity();
   for (GameObject* o : Scene::FindObjectsWithTag("EndPoint")) c.endY = std::min(c.endY, o->transform().position().y);
   cast_ = std::move(c);
@@ -362,13 +361,16 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
   if (GameObject* held = World::Current()->Resolve(taken_)) {
     const auto* item = held->GetComponent<ThrowableItem>();
     const Vec3 p = held->transform().position();
-    // A jump covers at most one rise; anything farther was not a hold of ours.
-    if (item && !item->dead && std::fabs(p.y - from.y) < maxRise + 0.3f) {
+    // Only where the climber's hands are now: in the middle of a jump, or when
+    // the list held a handhold twice, the body tells better than the list.
+    if (item && !item->dead && std::fabs(p.y - from.y) < 0.35f) {
       from = p;
       fromConveyor = item->IsOnConveyor;
     }
   }
   const float wallZ = from.z;
+  // The hand the next jump starts from, as the climber tests its line.
+  const Vec3 hand = climber.GetHand() ? climber.GetHand()->position() : from;
 
   // Falling objects announced by their marker, or seen falling.
   std::vector<BotDropPath> drops;
@@ -463,8 +465,8 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
     float rise, dx, cost;
   };
   std::vector<Candidate> candidates;
-  for (float rise = stepMax; rise >= 0.2f; rise -= 0.1f) {
-    for (float dx : {0.0f, -0.25f, 0.25f, -0.5f, 0.5f, -0.75f, 0.75f, -1.0f, 1.0f, -1.3f, 1.3f}) {
+  for (float rise = stepMax; rise >= 0.1f; rise -= 0.1f) {
+    for (float dx : {0.0f, -0.25f, 0.25f, -0.5f, 0.5f, -0.75f, 0.75f, -1.0f, 1.0f, -1.3f, 1.3f, -1.6f, 1.6f}) {
       float cost = std::fabs(dx) * 0.6f + std::fabs(frontier.x + dx) * 0.15f + (stepMax - rise);
       if (dodge) cost -= std::min(1.0f, std::fabs(frontier.x + dx - root.x));
       candidates.push_back({rise, dx, cost});
@@ -498,7 +500,9 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
         if (bySpider || BotTouchesTag(p, 0.6f, BotIsDrop)) continue;
       }
       if (BotTouchesTag(p, kBotPlaceClearance + 2 * sigma, BotIsPlacementSpoiler)) continue;
-      if (!BotLineClear(frontier, p)) continue;
+      if (!BotLineClear(frontier == from ? hand : frontier, p, cast_.rockLayers)) continue;
+      // Under a rock the next jump has nowhere to go but sideways.
+      if (pass == 0 && BotTouchesTag(p + Vec3(0, 0.45f, 0), 0.3f, BotIsRock)) continue;
       best = Aim{*screen, p, true, false, {}};
       break;
     }

@@ -97,6 +97,7 @@ class AutoPlayer : public InputSource {
     std::vector<Ref<Collider>> enemyBodies;  // the body a throw knocks down, by enemies' order
     std::vector<Ref<::StoneProjectile>> drops;
     float endY = 0;
+    int rockLayers = 0;  // the layers of everything tagged "Block"
   };
 
   void Forget();
