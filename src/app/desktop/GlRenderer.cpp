@@ -207,20 +207,34 @@ bool GlRenderer::InView(const Vec3& centre, float radius) const {
   return true;
 }
 
+void GlRenderer::CollectRenderers() {
+  // One pass for the three kinds, into lists kept from frame to frame.
+  meshRenderers_.clear();
+  spriteRenderers_.clear();
+  particleSystems_.clear();
+  for (Component* c : Scene::AllComponents()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* mesh = dynamic_cast<MeshRenderer*>(c)) meshRenderers_.push_back(mesh);
+    else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c)) spriteRenderers_.push_back(sprite);
+    else if (auto* particles = dynamic_cast<ParticleSystem*>(c)) particleSystems_.push_back(particles);
+  }
+}
+
 void GlRenderer::Collect(const Camera& camera) {
   instances_.clear();
   items_.clear();
   auto textureOf = [this](const Material& m) {
-    return m.texture.empty() ? textures_.White() : textures_.File(Assets::Path(m.texture));
+    return m.texture.empty() ? textures_.White() : textures_.Texture(m.texture);
   };
-  for (MeshRenderer* r : Scene::FindAll<MeshRenderer>()) {
+  CollectRenderers();
+  for (MeshRenderer* r : meshRenderers_) {
     const Mat4& placement = r->transform().localToWorld();
     for (size_t i = 0; i < r->materialCount(); ++i) {
       const Material& m = r->DrawnMaterial(i);
       Add(r->primitive(), m, GlMultiply(m.color, r->color), textureOf(m), &placement, 1, GlModeOf(m), camera);
     }
   }
-  for (SpriteRenderer* s : Scene::FindAll<SpriteRenderer>()) {
+  for (SpriteRenderer* s : spriteRenderers_) {
     const Material& m = Material::Find(s->material);
     GLuint texture = textures_.Sprite(s->sprite);
     if (!texture) texture = textureOf(m);
@@ -345,7 +359,7 @@ void GlRenderer::DrawParticles(const Camera& camera) {
   stream_.clear();
   const Vec3 right = camera.transform().right(), up = camera.transform().up();
   const Vec2 corners[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-  for (ParticleSystem* ps : Scene::FindAll<ParticleSystem>()) {
+  for (ParticleSystem* ps : particleSystems_) {
     for (const Particle& p : ps->particles()) {
       float alpha = p.color.a;
       if (ps->fadeOut && p.lifetime > 0) alpha *= std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f);

@@ -18,6 +18,9 @@ namespace th {
 
 class Camera;
 class GlTextures;
+class MeshRenderer;
+class ParticleSystem;
+class SpriteRenderer;
 
 class GlRenderer {
  public:
@@ -78,6 +81,7 @@ class GlRenderer {
     float depth = 0;  // in front of the camera: opaque near to far, blended far to near
   };
 
+  void CollectRenderers();
   void Collect(const Camera& camera);
   void Batch();
   static bool SameDraw(const Item& a, const Item& b);
@@ -108,6 +112,9 @@ class GlRenderer {
   std::vector<Instance> instances_, sortedInstances_;
   std::vector<Item> items_;
   std::vector<float> stream_;
+  std::vector<MeshRenderer*> meshRenderers_;
+  std::vector<SpriteRenderer*> spriteRenderers_;
+  std::vector<ParticleSystem*> particleSystems_;
   Mat4 viewProj_{1};
   Vec4 frustum_[6];
   Vec3 cameraForward_{0, 0, 1};

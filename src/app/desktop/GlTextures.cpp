@@ -95,6 +95,20 @@ GLuint GlTextures::File(const std::string& path, bool repeat) {
 }
 
 GLuint GlTextures::Sprite(const std::string& name) {
+  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+  const GLuint texture = SpriteUncached(name);
+  sprites_.emplace(name, texture);
+  return texture;
+}
+
+GLuint GlTextures::Texture(const std::string& name) {
+  if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+  const GLuint texture = File(Assets::Path(name));
+  textures_.emplace(name, texture);
+  return texture;
+}
+
+GLuint GlTextures::SpriteUncached(const std::string& name) {
   const SpriteSource source = Sprites::Resolve(name);
   switch (source.kind) {
     case SpriteSource::Kind::None:

@@ -25,16 +25,21 @@ class GlTextures {
   GLuint File(const std::string& path, bool repeat = true);
   // A sprite name as the UI and sprite renderers use it; 0 for no sprite.
   GLuint Sprite(const std::string& name);
+  // A material's texture, a path inside the assets.
+  GLuint Texture(const std::string& name);
   // Pixel size of a texture this cache made, (0, 0) if unknown.
   void Size(GLuint texture, int& width, int& height) const;
 
  private:
+  GLuint SpriteUncached(const std::string& name);
   GLuint Upload(const unsigned char* rgba, int width, int height, bool repeat, bool mipmaps);
 
   GLuint white_ = 0;
   GLuint shapes_[3] = {0, 0, 0};
   std::map<std::string, GLuint> files_;  // 0 remembers a file that failed
   std::map<GLuint, std::pair<int, int>> sizes_;
+  // By name, so a frame's lookups build no paths; std::less<> finds without a key copy.
+  std::map<std::string, GLuint, std::less<>> sprites_, textures_;
 };
 
 }  // namespace th
