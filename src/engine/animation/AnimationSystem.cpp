@@ -74,9 +74,11 @@ void AnimationSystem::Guard(Transform& t) {
   guarded_.push_back(Guarded{ref, t.localRotation(), {}, t.localPosition(), {}, true});
 }
 
-std::vector<Component*> AnimationSystem::Live(Kind kind) const {
-  // A copy: components may join or leave while others run.
-  std::vector<Component*> out;
+const std::vector<Component*>& AnimationSystem::Live(Kind kind) {
+  // A copy: components may join or leave while others run. Its buffer is
+  // kept, so a frame allocates nothing here.
+  std::vector<Component*>& out = live_[static_cast<int>(kind)];
+  out.clear();
   for (const ComponentRefBase& ref : members_[static_cast<int>(kind)])
     if (Component* c = ref.getBase(); c && !c->destroying() && c->isActiveAndEnabled()) out.push_back(c);
   return out;

@@ -58,10 +58,12 @@ class AnimationSystem {
   void CapturePre();
   void CapturePost();
   void RestoreGuarded();
-  std::vector<Component*> Live(Kind kind) const;
+  // The live members of a kind, copied into live_ (kept between frames).
+  const std::vector<Component*>& Live(Kind kind);
 
   World& world_;
   std::vector<ComponentRefBase> members_[static_cast<int>(Kind::Count)];
+  std::vector<Component*> live_[static_cast<int>(Kind::Count)];
   std::vector<ObjectRef> extraGuards_;
   std::vector<Guarded> guarded_;
   bool guardDirty_ = true;

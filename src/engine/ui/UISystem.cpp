@@ -80,7 +80,8 @@ UISystem* UISystem::Current() {
 
 const std::vector<UISystem::Element>& UISystem::Collect() {
   elements_.clear();
-  std::vector<Canvas*> roots;
+  std::vector<Canvas*>& roots = roots_;  // kept between frames, like elements_
+  roots.clear();
   // Comparing registry entries is far cheaper than a cast per component.
   const TypeInfo* canvasType = TypeRegistry::Get().Find(Canvas::kTypeName);
   for (Component* c : world_.components()) {
@@ -118,8 +119,8 @@ void UISystem::CollectTree(GameObject& obj, const UIRect& parentRect, Vec2 unit,
       e.rect = p.rect;
       unit = p.unit;
     }
-  for (const CanvasGroup* g : obj.GetComponents<CanvasGroup>())
-    if (g->enabled()) groups = g->ApplyTo(groups);
+  for (const Component* c : obj.components())
+    if (const auto* g = dynamic_cast<const CanvasGroup*>(c); g && g->enabled()) groups = g->ApplyTo(groups);
   e.groups = groups;
   elements_.push_back(e);
   for (Transform* child : obj.transform().children())

@@ -24,6 +24,7 @@ namespace th {
 
 class World;
 class GameObject;
+class Canvas;
 
 class UISystem {
  public:
@@ -64,6 +65,7 @@ class UISystem {
   World& world_;
   int hookId_ = 0;
   std::vector<Element> elements_;
+  std::vector<Canvas*> roots_;
   bool overUI_ = false;
   ObjectRef underPointer_;
   bool pointerResolved_ = false;  // overUI_ and underPointer_ are this frame's
