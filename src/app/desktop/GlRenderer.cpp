@@ -247,10 +247,13 @@ void GlRenderer::Collect(const Camera& camera) {
   }
   // Opaque from near to far, so the depth test turns away hidden fragments
   // before they are shaded (a wall behind its stones); blended from far to
-  // near. The sort is stable: a renderer's materials keep their order.
-  std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+  // near. Ties keep the order they were added in (a renderer's materials
+  // stay in order): firstInstance grows with each item, and, unlike
+  // std::stable_sort, the sort needs no buffer of its own.
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
     if (a.blended != b.blended) return !a.blended;
-    return a.blended ? a.depth > b.depth : a.depth < b.depth;
+    if (a.depth != b.depth) return a.blended ? a.depth > b.depth : a.depth < b.depth;
+    return a.firstInstance < b.firstInstance;
   });
   Batch();
 }

@@ -68,15 +68,13 @@ float UiTowards(float from, float to, float step) {
 // Scale of the element inside its canvas: local scales multiply down the
 // tree and size the labels with their panels (a panel that pops in).
 float UiInheritedScale(const GameObject& obj) {
-  std::vector<const Transform*> chain;
-  size_t rootCanvas = 0;
+  // The root canvas itself covers the screen, whatever its scale: only the
+  // scales below the outermost canvas count.
+  float below = 1, scale = 1;
   for (const Transform* t = &obj.transform(); t; t = t->parent()) {
-    if (t->gameObject().GetComponent<Canvas>()) rootCanvas = chain.size();
-    chain.push_back(t);
+    if (t->gameObject().GetComponent<Canvas>()) scale = below;
+    below *= std::abs(t->localScale().y);
   }
-  // The root canvas itself covers the screen, whatever its scale.
-  float scale = 1;
-  for (size_t i = 0; i < rootCanvas; ++i) scale *= std::abs(chain[i]->localScale().y);
   return scale;
 }
 
@@ -115,19 +113,26 @@ bool UiPainter::LoadFonts(std::string& error) {
   return true;
 }
 
+const SpriteSource& UiPainter::SpriteOf(const std::string& name) {
+  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+  return sprites_.emplace(name, Sprites::Resolve(name)).first->second;
+}
+
 Color UiPainter::ButtonTint(const Button& button, const Button* underPointer, float seconds) {
   Color target = kUiTintNormal;
   if (!button.IsClickable()) target = kUiTintDisabled;
   else if (&button == underPointer) target = Input::PointerHeld() ? kUiTintPressed : kUiTintHover;
-  auto known = tints_.find(&button);
+  auto [known, first] = tints_.try_emplace(&button);
+  Tint& tint = known->second;
   Color now = target;  // a button seen for the first time starts in its state
-  if (known != tints_.end()) {
+  if (!first && tint.frame == frame_ - 1) {
     const float step = seconds / kTintSeconds;
-    const Color& was = known->second;
+    const Color& was = tint.color;
     now = {UiTowards(was.r, target.r, step), UiTowards(was.g, target.g, step), UiTowards(was.b, target.b, step),
            UiTowards(was.a, target.a, step)};
   }
-  nextTints_[&button] = now;
+  tint.color = now;
+  tint.frame = frame_;
   return now;
 }
 
@@ -137,7 +142,7 @@ void UiPainter::Draw(ImDrawList& list, int width, int height, float pointsPerPix
   if (!ui) return;
   const float canvasScale = UI::CanvasScale(width, height);
   const Button* underPointer = UiButtonUnderPointer();
-  nextTints_.clear();
+  ++frame_;
   auto toImGui = [&](const UIRect& r, ImVec2& min, ImVec2& max) {
     min = ImVec2(r.min.x * pointsPerPixel, (static_cast<float>(height) - r.max.y) * pointsPerPixel);
     max = ImVec2(r.max.x * pointsPerPixel, (static_cast<float>(height) - r.min.y) * pointsPerPixel);
@@ -152,7 +157,7 @@ void UiPainter::Draw(ImDrawList& list, int width, int height, float pointsPerPix
       if (const Button* button = e.object->GetComponent<Button>(); button && button->isActiveAndEnabled())
         colour = UiMultiply(colour, ButtonTint(*button, underPointer, seconds));
       const ImU32 packed = UiColour(colour, alpha);
-      const SpriteSource source = Sprites::Resolve(image->sprite);
+      const SpriteSource& source = SpriteOf(image->sprite);
       if (source.kind == SpriteSource::Kind::None ||
           (source.kind == SpriteSource::Kind::Shape && source.shape == SpriteShape::Rect)) {
         list.AddRectFilled(min, max, packed);
@@ -168,7 +173,9 @@ void UiPainter::Draw(ImDrawList& list, int width, int height, float pointsPerPix
     if (const Text* text = e.object->GetComponent<Text>(); text && text->enabled())
       DrawText(list, *text, e.rect, alpha, canvasScale * UiInheritedScale(*e.object), height, pointsPerPixel);
   }
-  tints_.swap(nextTints_);  // buttons no longer drawn are forgotten
+  // Buttons and labels no longer drawn are forgotten.
+  std::erase_if(tints_, [this](const auto& entry) { return entry.second.frame != frame_; });
+  std::erase_if(layouts_, [this](const auto& entry) { return entry.second.frame != frame_; });
 }
 
 void UiPainter::DrawIndicators(ImDrawList& list, int width, int height, float pointsPerPixel) {
@@ -217,16 +224,35 @@ void UiPainter::DrawText(ImDrawList& list, const Text& text, const UIRect& rect,
   if (text.fontSize * pixels < 1) return;
   ImFont* regular = regular_ ? regular_ : ImGui::GetFont();
   auto fontFor = [&](const TextRun& run) { return run.bold && bold_ ? bold_ : regular; };
-  const std::vector<TextRun> runs = text.richText ? Markup::Parse(text.text, text.color, text.fontSize)
-                                                  : std::vector<TextRun>{{text.text, false, false, text.color, text.fontSize}};
   const ImVec2 min(rect.min.x * pointsPerPixel, (static_cast<float>(height) - rect.max.y) * pointsPerPixel);
   const ImVec2 max(rect.max.x * pointsPerPixel, (static_cast<float>(height) - rect.min.y) * pointsPerPixel);
   const float ascent = regular->Ascent / regular->FontSize;
-  const std::vector<TextPiece> pieces = TextLayout::Place(
-      runs, Vec2(max.x - min.x, max.y - min.y), text.alignment, pixels, ascent,
-      [&](std::string_view s, const TextRun& run, float size) {
-        return fontFor(run)->CalcTextSizeA(size, FLT_MAX, 0, s.data(), s.data() + s.size()).x;
-      });
+  const Vec2 box(max.x - min.x, max.y - min.y);
+  auto [entry, first] = layouts_.try_emplace(&text);
+  Layout& layout = entry->second;
+  // Seen last frame with the same inputs: the same pieces, not laid out again.
+  const bool same = !first && layout.frame == frame_ - 1 && layout.text == text.text &&
+                    layout.richText == text.richText && layout.color == text.color &&
+                    layout.fontSize == text.fontSize && layout.alignment == static_cast<int>(text.alignment) &&
+                    layout.box == box && layout.pixels == pixels;
+  layout.frame = frame_;
+  if (!same) {
+    layout.text = text.text;
+    layout.richText = text.richText;
+    layout.color = text.color;
+    layout.fontSize = text.fontSize;
+    layout.alignment = static_cast<int>(text.alignment);
+    layout.box = box;
+    layout.pixels = pixels;
+    layout.runs = text.richText ? Markup::Parse(text.text, text.color, text.fontSize)
+                                : std::vector<TextRun>{{text.text, false, false, text.color, text.fontSize}};
+    layout.pieces = TextLayout::Place(layout.runs, box, text.alignment, pixels, ascent,
+                                      [&](std::string_view s, const TextRun& run, float size) {
+                                        return fontFor(run)->CalcTextSizeA(size, FLT_MAX, 0, s.data(), s.data() + s.size()).x;
+                                      });
+  }
+  const std::vector<TextRun>& runs = layout.runs;
+  const std::vector<TextPiece>& pieces = layout.pieces;
   for (const TextPiece& p : pieces) {
     const TextRun& run = runs[p.run];
     ImFont* font = fontFor(run);

@@ -12,10 +12,15 @@
 //
 // Off-screen indicators are drawn first, under the panels: a disc with an
 // arrow at the screen edge toward each marked object, and its description.
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/render/TextLayout.h"
+#include "platform/Markup.h"
 #include "platform/Math.h"
+#include "platform/Sprites.h"
 
 struct ImDrawList;
 struct ImFont;
@@ -47,12 +52,36 @@ class UiPainter {
   void DrawIndicators(ImDrawList& list, int width, int height, float pointsPerPixel);
   void DrawText(ImDrawList& list, const Text& text, const UIRect& rect, float alpha, float scale, int height,
                 float pointsPerPixel);
+  // Resolved once per name: resolving builds a path.
+  const SpriteSource& SpriteOf(const std::string& name);
   Color ButtonTint(const Button& button, const Button* underPointer, float seconds);
 
   GlTextures& textures_;
   ImFont* regular_ = nullptr;
   ImFont* bold_ = nullptr;
-  std::unordered_map<const Button*, Color> tints_, nextTints_;
+  // Kept from frame to frame, so a steady frame allocates nothing; entries
+  // not drawn in a frame are dropped at its end.
+  struct Tint {
+    Color color;
+    long frame = 0;
+  };
+  // A label's layout, made again only when what it is laid out from changes.
+  struct Layout {
+    std::string text;
+    bool richText = false;
+    Color color;
+    float fontSize = 0;
+    int alignment = 0;
+    Vec2 box{0, 0};
+    float pixels = 0;
+    std::vector<TextRun> runs;
+    std::vector<TextPiece> pieces;  // views into runs
+    long frame = 0;
+  };
+  std::unordered_map<const Button*, Tint> tints_;
+  std::unordered_map<const Text*, Layout> layouts_;
+  long frame_ = 0;
+  std::map<std::string, SpriteSource, std::less<>> sprites_;
 };
 
 }  // namespace th

@@ -93,8 +93,9 @@ const std::vector<UISystem::Element>& UISystem::Collect() {
     roots.push_back(canvas);
   }
   // Creation order breaks ties, so a later canvas of equal order is on top.
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // An insertion sort: stable like std::stable_sort, without its buffer, and a screen has few canvases.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->sortOrder < roots[j - 1]->sortOrder; --j) std::swap(roots[j], roots[j - 1]);
   const int w = world_.screenWidth(), h = world_.screenHeight();
   const UIRect screen{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
   const float s = UI::CanvasScale(w, h);
