@@ -316,7 +316,7 @@ class CarefulPlayer {
  private:
   bool OnScreen(const Vec3& p) const {
     const Vec2 s = f_.Screen(p);
-    return s.x > 20 && s.x < kScreenW - 20 && s.y > 80 && s.y < kScreenH - 260;
+    return s.x > 20 && s.x < kScreenW - 20 && s.y > 80 && s.y < kScreenH - 150;
   }
   bool NextHold(Vec2& at) {
     Climber& climber = *f_.climber;
@@ -332,32 +332,46 @@ class CarefulPlayer {
     if (end && end->transform().position().y - from <= climber.maxJump_Y + 0.2f) return false;
     const float x0 = last ? last->transform().position().x : climber.transform().position().x;
     const Vec3 hand = climber.GetHand() ? climber.GetHand()->position() : climber.transform().position();
-    for (float rise : {0.85f, 0.7f, 0.55f}) {
-      for (float dx : {0.0f, 0.3f, -0.3f, 0.6f, -0.6f, 0.9f, -0.9f}) {
-        const float x = std::clamp(x0 + (x0 > 0 ? -dx : dx), -1.3f, 1.3f);
-        const Vec3 target(x, from + rise, 0);
-        const Vec2 screen = f_.Screen(target);
-        if (!f_.OnBareWall(screen) || InProjectilePath(x) || NearHazard(target)) continue;
-        const Vec3 d = target - hand;
-        if (th::Physics::Raycast(hand, d / std::max(glm::length(d), 1e-4f), glm::length(d), 1 << 9)) continue;
-        at = screen;
-        return true;
+    // Rather a hold with bare wall above it, so the climb does not end under a rock.
+    for (bool lookAhead : {true, false}) {
+      for (float rise : {0.85f, 0.7f, 0.55f, 0.4f, 0.15f}) {
+        for (float dx : {0.0f, 0.3f, -0.3f, 0.6f, -0.6f, 0.9f, -0.9f, 1.2f, -1.2f, 1.5f, -1.5f}) {
+          const float x = std::clamp(x0 + (x0 > 0 ? -dx : dx), -1.3f, 1.3f);
+          const Vec3 target(x, from + rise, 0);
+          const Vec2 screen = f_.Screen(target);
+          if (!f_.OnBareWall(screen) || InProjectilePath(x) || NearHazard(target)) continue;
+          if (lookAhead && !f_.OnBareWall(f_.Screen(target + Vec3(0, 0.8f, 0)))) continue;
+          const Vec3 d = target - hand;
+          if (th::Physics::Raycast(hand, d / std::max(glm::length(d), 1e-4f), glm::length(d), 1 << 9)) continue;
+          at = screen;
+          return true;
+        }
       }
     }
     return false;
   }
-  static bool InProjectilePath(float x) {
+  // A released projectile that has not yet fallen past the climber.
+  bool InProjectilePath(float x) const {
+    const float climberY = f_.climber->transform().position().y;
     for (StoneProjectile* p : th::Scene::FindAll<StoneProjectile>()) {
       th::Rigidbody* body = p->gameObject().GetComponentInChildren<th::Rigidbody>();
-      if (body && !body->isKinematic() && std::abs(body->transform().position().x - x) < 0.8f) return true;
+      if (body && !body->isKinematic() && body->transform().position().y > climberY - 0.5f &&
+          std::abs(body->transform().position().x - x) < 0.8f)
+        return true;
     }
     return false;
   }
   static bool NearHazard(const Vec3& target) {
+    // A hold beside a belt can be caught by it and carried off.
+    for (Conveyor* c : th::Scene::FindAll<Conveyor>()) {
+      const Vec3 p = c->transform().position();
+      const float half = c->transform().lossyScale().y / 2;
+      if (std::abs(target.x - p.x) < 0.75f && target.y > p.y - half - 0.3f && target.y < p.y + half + 0.3f) return true;
+    }
     for (Enemy* e : th::Scene::FindAll<Enemy>()) {
       if (e->dead) continue;
       const Vec3 p = e->transform().position();
-      if (std::abs(target.x - p.x) < 1.3f && target.y > p.y - 0.6f && target.y < p.y + 2.2f) return true;
+      if (std::abs(target.x - p.x) < 1.6f && target.y > p.y - 0.6f && target.y < p.y + 2.2f) return true;
     }
     return false;
   }
@@ -380,7 +394,9 @@ TEST_P(LevelFairness, ACarefulPlayerTappingTwiceASecondWins) {
       Frames(1);
     }
   }
-  EXPECT_TRUE(Ended()) << "still climbing after 90 s";
+  EXPECT_TRUE(Ended()) << "still climbing after 90 s, at " << climber->transform().position().y;
+  EXPECT_FALSE(climber->IsDead) << "died at " << climber->transform().position().x << ", "
+                                << climber->transform().position().y << " after " << Now() << " s";
   EXPECT_EQ(Data::Level(), 2) << "the careful player lost level " << GetParam();
   // Writes the taps as input scripts for the real binary: the win, and the
   // same taps without those at hazards, which a hazard level should lose.

@@ -1,4 +1,4 @@
-// Levels 2 to 5 played end to end by the real binary with the shipped tap
+// Levels 2 and up played end to end by the real binary with the shipped tap
 // scripts: each is won, and each hazard loses the level it guards.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ LevelsRun LevelsPlay(const test::TestTempDir& tmp, const std::filesystem::path& 
                                          "--data-dir",   (tmp / "data").string(),
                                          "--scene",      std::to_string(scene),
                                          "--script",     (kLevelsAssets / "scripts" / script).string(),
-                                         "--seconds",    "25"};
+                                         "--seconds",    "60"};
   LevelsRun run;
   run.process = test::RunProcess(tmp.path(), args, {"XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"},
                                  {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
@@ -102,6 +102,16 @@ const LevelsWinCase kLevelsWinCases[] = {
     {"level3-win.json", 3},
     {"level4-win.json", 4},
     {"level5-win.json", 5},
+    {"level6-win.json", 6},
+    {"level7-win.json", 7},
+    {"level8-win.json", 8},
+    {"level9-win.json", 9},
+    {"level10-win.json", 10},
+    {"level11-win.json", 11},
+    {"level12-win.json", 12},
+    {"level13-win.json", 13},
+    {"level14-win.json", 14},
+    {"level15-win.json", 15},
 };
 
 struct LevelsLoseCase {
@@ -137,6 +147,13 @@ TEST_P(LevelsLose, ScriptLosesToItsHazard) {
 const LevelsLoseCase kLevelsLoseCases[] = {
     {"level3-lose-spider.json", 3, {"spiders", "spider", "spiderZone", "spiderHint"}},
     {"level4-lose-spiders.json", 4, {"spiders", "spiderZone"}},
+    {"level6-lose-snake.json", 6, {"snakes", "snake", "snakesZone", "spiders", "spider", "spidersZone"}},
+    {"level7-lose-enemy.json", 7, {"enemy", "enemyHint"}},
+    {"level10-lose-snake.json", 10, {"snakes", "snake", "snakesZone"}},
+    {"level11-lose-enemy.json", 11, {"enemy", "runners", "runner", "runnersZone"}},
+    {"level12-lose-spiders.json", 12, {"spiders1", "spiders1Zone", "spiders2", "spiders2Zone"}},
+    {"level15-lose-hazards.json", 15,
+     {"spiders", "spidersZone", "enemy", "snakes", "snake", "snakesZone", "runners", "runner", "runnersZone", "enemy2"}},
 };
 
 std::string LevelsCaseName(const char* script) {
