@@ -149,9 +149,11 @@ const LevelsLoseCase kLevelsLoseCases[] = {
     {"level4-lose-spiders.json", 4, {"spiders", "spiderZone"}},
     {"level6-lose-snake.json", 6, {"snakes", "snake", "snakesZone", "spiders", "spider", "spidersZone"}},
     {"level7-lose-enemy.json", 7, {"enemy", "enemyHint"}},
+    {"level8-lose-spider.json", 8, {"spiders", "spider", "spidersZone"}},
     {"level10-lose-snake.json", 10, {"snakes", "snake", "snakesZone"}},
     {"level11-lose-enemy.json", 11, {"enemy", "runners", "runner", "runnersZone"}},
     {"level12-lose-spiders.json", 12, {"spiders1", "spiders1Zone", "spiders2", "spiders2Zone"}},
+    {"level14-lose-enemy.json", 14, {"enemy"}},
     {"level15-lose-hazards.json", 15,
      {"spiders", "spidersZone", "enemy", "snakes", "snake", "snakesZone", "runners", "runner", "runnersZone", "enemy2"}},
 };
