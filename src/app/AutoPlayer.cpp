@@ -45,7 +45,9 @@ constexpr float kBotPlaceClearance = 0.12f;  // the thrower's own check around a
 constexpr float kBotEndReach = 0.2f;         // the end point is taken this much beyond a jump
 constexpr float kBotEnemyReachX = 2.1f;  // a climber holding this near a live enemy is hit
 constexpr float kBotEnemyBelow = 0.3f, kBotEnemyAbove = 3.0f;
-constexpr float kBotDropColumn = 0.85f;  // half width of a falling object's path
+constexpr float kBotDropColumn = 1.0f;     // half width of a falling object's path
+constexpr float kBotHangingColumn = 0.75f;  // and of the place under one still hanging
+//   // half width of a falling object's path
 constexpr float kBotSpiderThreat = 2.2f;  // a spider this near the hand is knocked off first
 
 std::uint64_t BotKey(Handle h) { return (std::uint64_t(h.generation) << 32) | h.index; }
@@ -99,6 +101,7 @@ bool BotLineClear(const Vec3& from, const Vec3& to, int rocks) {
 struct BotDropPath {
   float x = 0;
   float y = 0;  // the falling object's height, or the top of the screen while only its marker shows
+  float halfWidth = 0;
 };
 
 }  // namespace
@@ -378,24 +381,36 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
     for (const Ref<StoneProjectile>& ref : cast_.drops) {
       StoneProjectile* p = ref.get();
       if (!p) continue;
-      const auto* indicator = p->gameObject().GetComponentInChildren<OffscreenIndicator>();
+      const auto* indicator = p->gameObject().GetComponentInChildren<OffscreenIndicator>(true);
+      // The warning is on from the release until the object has passed the
+      // climber: its marker at the edge, then the object itself in view.
       if (!indicator) continue;
+      if (!indicator->isActiveAndEnabled()) {
+        // Still hanging where it can be seen: nobody climbs right under it.
+        const Rigidbody* rb = p->gameObject().GetComponentInChildren<Rigidbody>();
+        GameObject* hanging = p->GetObject();
+        if (!rb || !rb->isKinematic() || !hanging) continue;
+        const Vec3 at = hanging->transform().position();
+        const Vec3 s = camera.WorldToScreenPoint(at);
+        if (s.z > 0 && s.x >= 0 && s.x <= float(Screen::Width()) && s.y >= 0 && s.y <= h)
+          drops.push_back({at.x, at.y, kBotHangingColumn});
+        continue;
+      }
       const OffscreenPlacement seen = indicator->Placement(camera);
-      if (!seen.shown) continue;
       if (SeenFor(p->gameObject().handle(), now) < skill_.reaction) continue;
       GameObject* body = p->GetObject();
       Vec3 at = body ? body->transform().position() : p->transform().position();
-      if (seen.offScreen) {
+      if (seen.shown && seen.offScreen) {
         // Only the marker shows: its place along the top edge gives the column.
         const Vec3 onWall = camera.ScreenToWorldPoint(Vec3(seen.position.x, h, camera.WorldToScreenPoint(from).z));
         at = Vec3(onWall.x, std::max(at.y, onWall.y), at.z);
       }
-      drops.push_back({at.x, at.y});
+      drops.push_back({at.x, at.y, kBotDropColumn});
     }
   }
   auto inDropPath = [&](float x, float y) {
     for (const BotDropPath& d : drops)
-      if (std::fabs(x - d.x) < kBotDropColumn && d.y > y - 0.6f) return true;
+      if (std::fabs(x - d.x) < d.halfWidth && d.y > y - 0.6f) return true;
     return false;
   };
   std::vector<Vec3> liveEnemies, liveSpiders;
@@ -489,7 +504,11 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHold(const Camera& camera, cons
       if (!Physics::Raycast(ray.origin, ray.direction, hit, 100, mask) || !hit.collider) continue;
       const GameObject& surface = hit.collider->gameObject();
       if (BotIsNoHoldTag(surface.tag())) continue;
-      const bool onConveyor = surface.GetComponentInParent<Conveyor>() != nullptr;
+      // A handhold that lands beside a belt can still catch on its edge.
+      bool onConveyor = surface.GetComponentInParent<Conveyor>() != nullptr;
+      if (!onConveyor && !allowConveyor)
+        for (Collider* near : Physics::OverlapSphere(hit.point, 0.25f))
+          onConveyor = onConveyor || near->gameObject().GetComponentInParent<Conveyor>() != nullptr;
       if (onConveyor && !allowConveyor) continue;
       const Vec3 p = hit.point;
       if (p.y <= frontier.y + 0.05f || p.y > frontier.y + maxRise) continue;
