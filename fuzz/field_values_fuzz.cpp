@@ -7,7 +7,7 @@
 #include "engine/files/DataFile.h"
 #include "engine/files/FieldValueParser.h"
 #include "fuzz/FuzzSupport.h"
-#include "gameflow/Roster.h"
+#include "app/GameTypes.h"
 #include "platform/TypeRegistry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

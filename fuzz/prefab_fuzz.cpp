@@ -3,7 +3,7 @@
 
 #include "engine/files/JsonSceneSource.h"
 #include "fuzz/FuzzSupport.h"
-#include "gameflow/Roster.h"
+#include "app/GameTypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   th::fuzz::MuteLog();
