@@ -11,5 +11,5 @@ cmake --build "$build" --target toehold_bot_table >/dev/null
 # TEMPORARY, while the levels helper tunes them: the expert bot loses levels 6,
 # 10 and 11 on one or two seeds in ten (a belt ridden off its top, a snake);
 # levels 14 and 15 are won by the normal bot on 5 to 7 seeds in 10.
-pending=6,10,11,14,15
+pending=
 "$build/tools/bottable/toehold_bot_table" --check --jobs "$(nproc)" ${pending:+--pending "$pending"}
