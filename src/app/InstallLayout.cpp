@@ -14,7 +14,7 @@ std::filesystem::path AssetsFor(const std::filesystem::path& binDir) {
   if (binDir.empty()) return {};
   for (const char* relative : kAssetsBesideBinary) {
     std::error_code ec;
-    const std::filesystem::path dir = (binDir / relative).lexically_normal();
+    std::filesystem::path dir = (binDir / relative).lexically_normal();
     if (std::filesystem::is_regular_file(dir / "build.json", ec)) return dir;
   }
   return {};
@@ -24,7 +24,7 @@ std::filesystem::path DesktopModuleFor(const std::filesystem::path& binDir) {
   if (binDir.empty()) return {};
   for (const char* relative : kModuleBesideBinary) {
     std::error_code ec;
-    const std::filesystem::path file = (binDir / relative).lexically_normal();
+    std::filesystem::path file = (binDir / relative).lexically_normal();
     if (std::filesystem::is_regular_file(file, ec)) return file;
   }
   return {};

@@ -9,7 +9,7 @@ namespace th::Assets {
 // Always absolute: "assets" in the working directory until SetRoot is called;
 // SetRoot makes a relative directory absolute.
 const std::string& Root();
-void SetRoot(std::string directory);
+void SetRoot(const std::string& directory);
 // An absolute path is returned as given; a relative one is joined to Root().
 std::string Path(std::string_view relative);
 

@@ -184,7 +184,7 @@ class TypeRegistry {
 
   // Each component class declares `static constexpr const char* kTypeName`.
   template <class C>
-  TypeBuilder<C> Register(std::string baseName = {}) {
+  TypeBuilder<C> Register(std::string baseName = {}) {  // NOLINT(performance-unnecessary-value-param): moved into Add
     TypeInfo& info = Add(C::kTypeName, std::move(baseName),
                          [] { return std::unique_ptr<Component>(new C()); });
     // &C::OnFrame names Component::OnFrame unless C (or a base between) overrides it.

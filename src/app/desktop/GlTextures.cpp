@@ -67,10 +67,10 @@ GLuint GlTextures::White() {
 GLuint GlTextures::Shape(SpriteShape shape) {
   GLuint& slot = shapes_[static_cast<int>(shape)];
   if (!slot) {
-    std::vector<unsigned char> pixels(kShapeTextureSize * kShapeTextureSize * 4, 255);
+    std::vector<unsigned char> pixels(static_cast<size_t>(kShapeTextureSize) * kShapeTextureSize * 4, 255);
     for (int y = 0; y < kShapeTextureSize; ++y)
       for (int x = 0; x < kShapeTextureSize; ++x)
-        pixels[static_cast<size_t>((y * kShapeTextureSize + x) * 4 + 3)] = static_cast<unsigned char>(
+        pixels[(static_cast<size_t>(y) * kShapeTextureSize + x) * 4 + 3] = static_cast<unsigned char>(
             std::lround(255 * GlShapeCoverage(shape, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)));
     slot = Upload(pixels.data(), kShapeTextureSize, kShapeTextureSize, false, true);
   }

@@ -258,7 +258,7 @@ struct Animator::Impl {
         if (passed(x, k)) occurrences.push_back({x, static_cast<int>(k), &e});
       }
     }
-    std::stable_sort(occurrences.begin() + first, occurrences.end(),
+    std::stable_sort(occurrences.begin() + static_cast<std::ptrdiff_t>(first), occurrences.end(),
                      [forward](const AnimOccurrence& a, const AnimOccurrence& b) {
                        if (a.x != b.x) return forward ? a.x < b.x : a.x > b.x;
                        return forward ? a.k < b.k : a.k > b.k;

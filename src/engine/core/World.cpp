@@ -229,7 +229,7 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
     for (const FieldInfo& f : from->type_->fields) {
       switch (f.kind) {
         case FieldKind::Bool: CopyFieldAs<bool>(f, *from, *to); break;
-        case FieldKind::Int: CopyFieldAs<int>(f, *from, *to); break;
+        case FieldKind::Int:
         case FieldKind::Enum: CopyFieldAs<int>(f, *from, *to); break;
         case FieldKind::Float: CopyFieldAs<float>(f, *from, *to); break;
         case FieldKind::Text: CopyFieldAs<std::string>(f, *from, *to); break;

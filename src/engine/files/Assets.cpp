@@ -7,7 +7,7 @@ namespace th::Assets {
 namespace {
 // Kept absolute: callers pass a joined path on to readers that join
 // relative paths again, and a later change of directory must not move it.
-std::string AssetsAbsolute(std::string directory) {
+std::string AssetsAbsolute(const std::string& directory) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(directory, ec);
   return ec ? directory : p.lexically_normal().string();
@@ -21,8 +21,8 @@ std::string& AssetsRootStorage() {
 
 const std::string& Root() { return AssetsRootStorage(); }
 
-void SetRoot(std::string directory) {
-  AssetsRootStorage() = AssetsAbsolute(std::move(directory));
+void SetRoot(const std::string& directory) {
+  AssetsRootStorage() = AssetsAbsolute(directory);
 }
 
 std::string Path(std::string_view relative) {

@@ -106,7 +106,7 @@ bool PrefsWriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-JsonFileStore::JsonFileStore(fs::path directory) : path_(std::move(directory) / kFileName) { Load(); }
+JsonFileStore::JsonFileStore(const fs::path& directory) : path_(directory / kFileName) { Load(); }
 
 fs::path JsonFileStore::tempPath() const {
   fs::path p = path_;

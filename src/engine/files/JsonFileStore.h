@@ -23,7 +23,7 @@ class JsonFileStore : public KeyValueStore {
  public:
   static constexpr std::string_view kFileName = "prefs.json";
 
-  explicit JsonFileStore(std::filesystem::path directory);
+  explicit JsonFileStore(const std::filesystem::path& directory);
 
   int GetInt(std::string_view key, int def = 0) const override;
   float GetFloat(std::string_view key, float def = 0) const override;

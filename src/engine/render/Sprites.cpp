@@ -7,7 +7,7 @@ namespace th::Sprites {
 SpriteSource Resolve(std::string_view name) {
   SpriteSource out;
   if (name.empty()) return out;
-  auto invalid = [&](std::string why) {
+  auto invalid = [&](const std::string& why) {
     out.kind = SpriteSource::Kind::Invalid;
     out.error = "sprite '" + std::string(name) + "': " + why;
     return out;
