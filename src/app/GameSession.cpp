@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include "engine/core/World.h"
+#include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
 #include "app/GameTypes.h"
 #include "platform/Analytics.h"
@@ -19,6 +20,10 @@ GameSession::GameSession(World& world, const std::filesystem::path& dataDir)
   Analytics::SetBackend(&recent_);
   Social::SetBackend(&social_);
   hookId_ = world_.AddStageHook(FrameStage::Render, [this](float) { Watch(); });
+}
+
+JsonFileStore::Options GameSession::StoreOptions() {
+  return {JsonFileStore::Writes::Deferred, &TavloGames::Data::SavedProblem};
 }
 
 GameSession::~GameSession() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/RecentAnalytics.h"
+#include "engine/files/JsonFileStore.h"
 #include "engine/services/DesktopAnalytics.h"
 #include "engine/services/DesktopHaptics.h"
 #include "engine/services/DesktopSocial.h"
@@ -23,6 +24,10 @@ class GameSession {
   ~GameSession();
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
+
+  // How the front ends open the saved progress: writes leave the frame
+  // thread, and a save the game cannot use is set aside.
+  static JsonFileStore::Options StoreOptions();
 
   // "won", "lost" or "playing", for the level scene loaded now.
   const std::string& result() const { return result_; }

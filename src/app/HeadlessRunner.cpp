@@ -16,6 +16,7 @@
 #include "app/GameSession.h"
 #include "app/InputRecorder.h"
 #include "app/RunSetup.h"
+#include "app/RunStoreScope.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -95,6 +96,11 @@ void HeadlessRunner::AddStandardLines() {
   });
   summary_.Add("level", [](World&) { return fmt::format("{}", TavloGames::Data::Level()); });
   summary_.Add("gold", [](World&) { return TavloGames::FormatFixed(TavloGames::Data::Gold(), 0); });
+  // Whether the level and gold above are on disk; read after the last write.
+  summary_.Add("saved", [this](World&) {
+    if (!store_) return std::string("no");
+    return store_->saveProblem().empty() ? std::string("yes") : "no (" + store_->saveProblem() + ")";
+  });
   // The next draw after the run: shows the seed and how many draws were made.
   summary_.Add("next random", [](World&) { return fmt::format("{:.6f}", Random::Value()); });
   if (!options_.autoplay.empty()) {
@@ -128,13 +134,18 @@ int HeadlessRunner::Run(std::ostream& out) {
     bot_ = nullptr;
     return 1;
   }
+  JsonFileStore& store = setup.store();
+  store.EndFrame();
   for (long i = 0; i < options_.frames; ++i) {
     world.Frame(kHeadlessFrameTime);
+    store.EndFrame();
     // The second after the end lets the reward and the end panel settle.
     if (options_.untilEnd && session.endedAt() >= 0 && world.time().unscaledSinceStart >= session.endedAt() + 1)
       break;
   }
 
+  const bool saved = store.Flush();
+  store_ = &store;
   summary_.Print(world, out);
   out.flush();
   const int code = setup.WriteRecording(world.time().unscaledSinceStart) ? 0 : 1;
@@ -142,7 +153,9 @@ int HeadlessRunner::Run(std::ostream& out) {
   input_ = nullptr;
   session_ = nullptr;
   bot_ = nullptr;
-  return code;
+  store_ = nullptr;
+  if (code != 0) return code;
+  return saved ? 0 : kExitNotSaved;
 }
 
 }  // namespace th

@@ -10,6 +10,7 @@
 namespace th {
 
 class AutoPlayer;
+class JsonFileStore;
 class ScriptedInput;
 
 class HeadlessRunner {
@@ -17,8 +18,8 @@ class HeadlessRunner {
   explicit HeadlessRunner(RunOptions options);
 
   // Sets everything up, loads the scene, runs the frames and prints the
-  // summary. Returns the exit code: 0, or 1 when something failed to load
-  // (the reason is logged).
+  // summary. Returns the exit code: 0, 1 when something failed to load
+  // (the reason is logged), or kExitNotSaved.
   int Run(std::ostream& out);
 
   // Add lines here before Run.
@@ -32,6 +33,7 @@ class HeadlessRunner {
   const ScriptedInput* input_ = nullptr;  // while Run runs
   const GameSession* session_ = nullptr;  // while Run runs
   const AutoPlayer* bot_ = nullptr;       // while Run runs, with --autoplay
+  const JsonFileStore* store_ = nullptr;  // while the summary prints
 };
 
 }  // namespace th

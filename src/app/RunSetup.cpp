@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/AutoPlayer.h"
+#include "app/GameSession.h"
 #include "app/InputRecorder.h"
 #include "app/RunStoreScope.h"
 #include "engine/files/DataDirectory.h"
@@ -25,7 +26,7 @@ bool RunSetup::Open(std::uint64_t seed) {
   const std::optional<std::filesystem::path> dataDir = DataDirectory::Resolve(options_.dataDir.string());
   if (!dataDir) return false;
   dataDir_ = *dataDir;
-  store_ = std::make_unique<JsonFileStore>(dataDir_);
+  store_ = std::make_unique<JsonFileStore>(dataDir_, GameSession::StoreOptions());
   storeScope_ = std::make_unique<RunStoreScope>(*store_);
 
   if (hasScript()) {

@@ -4,6 +4,9 @@
 
 namespace th {
 
+// A run that played to its end but whose progress did not all reach the disk.
+inline constexpr int kExitNotSaved = 3;
+
 class RunStoreScope {
  public:
   explicit RunStoreScope(KeyValueStore& store) { SetStore(&store); }

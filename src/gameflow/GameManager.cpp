@@ -1,5 +1,7 @@
 #include "gameflow/GameManager.h"
 
+#include <climits>
+
 #include "gameflow/Data.h"
 #include "gameflow/Haptic.h"
 #include "gameflow/Loader.h"
@@ -17,6 +19,13 @@
 #include "ui/UIManager.h"
 
 namespace TavloGames {
+
+namespace {
+// A saved counter at its top stays there rather than wrapping negative.
+int GameManagerPlusOne(int value) {
+  return value == INT_MAX ? value : value + 1;
+}
+}  // namespace
 
 void GameManager::OnCreated() {
   Instance = this;
@@ -79,9 +88,10 @@ void GameManager::GameEnded(bool win) {
   Haptic::Vibrate(win ? EventTypes::Win : EventTypes::Fail);
   float reward = 0;
   if (win) {
-    Data::SetLevel(Data::Level() + 1);
-    Data::SetLevelShow(Data::LevelShow() + 1);
-    reward = static_cast<float>(50 + th::Random::Range(0, Data::LevelShow()));
+    Data::SetLevel(GameManagerPlusOne(Data::Level()));
+    Data::SetLevelShow(GameManagerPlusOne(Data::LevelShow()));
+    // In 64 bits: at the top level shown, 50 + the draw passes INT_MAX.
+    reward = static_cast<float>(50 + static_cast<long long>(th::Random::Range(0, Data::LevelShow())));
   }
   Data::SetGold(Data::Gold() + reward);
   if (OnGoldAdded) OnGoldAdded->Raise(reward);

@@ -1,6 +1,11 @@
+#include "gameflow/Data.h"
+
 #include <gtest/gtest.h>
 
-#include "gameflow/Data.h"
+#include <limits>
+#include <string>
+
+#include "engine/files/MemoryStore.h"
 #include "support/GameFixture.h"
 
 namespace TavloGames {
@@ -51,6 +56,33 @@ TEST_F(DataTest, SwitchIsOnOnlyForExactlyOne) {
   store.SetInt("Haptic", 2);
   Data::SetHaptic(true);
   EXPECT_EQ(store.GetInt("Haptic"), 1);
+}
+
+TEST_F(DataTest, OnlyAFiniteGoldTotalMakesAUsableSave) {
+  struct Case {
+    const char* name;
+    float gold;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"whole", 51, true},
+      {"negative", -3, true},
+      {"largest", std::numeric_limits<float>::max(), true},
+      {"nan", std::numeric_limits<float>::quiet_NaN(), false},
+      {"infinite", std::numeric_limits<float>::infinity(), false},
+      {"minus_infinite", -std::numeric_limits<float>::infinity(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    th::MemoryStore saved;
+    saved.SetFloat("Gold", c.gold);
+    const std::string problem = Data::SavedProblem(saved);
+    EXPECT_EQ(problem.empty(), c.usable) << problem;
+    if (!c.usable) {
+      EXPECT_NE(problem.find("\"Gold\""), std::string::npos) << problem;
+    }
+  }
+  EXPECT_EQ(Data::SavedProblem(th::MemoryStore()), "") << "a fresh install is fine";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
 #include "platform/Scene.h"
@@ -76,6 +78,26 @@ TEST_F(GameManagerTest, WinOnFreshInstallAdvancesAndPays) {
   // The win reports the next level's number.
   EXPECT_EQ(analytics.events.back().status, ProgressionStatus::Complete);
   EXPECT_EQ(analytics.events.back().progression, "2");
+}
+
+TEST_F(GameManagerTest, WinAtTheTopCountersStayThere) {
+  // Saved counters at INT_MAX would wrap negative (and 50 + the draw with them).
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    store.SetInt("Level", INT_MAX);
+    store.SetInt("LevelShow", INT_MAX);
+    store.SetFloat("Gold", 1);
+    goldAdded.clear();
+    GameManager::IsGamePlaying = true;
+    th::Random::Seed(seed);
+    manager->GameEnded(true);
+    EXPECT_EQ(Data::Level(), INT_MAX);
+    EXPECT_EQ(Data::LevelShow(), INT_MAX);
+    ASSERT_EQ(goldAdded.size(), 1u);
+    EXPECT_GE(goldAdded[0], 50.0f);
+    EXPECT_LE(goldAdded[0], 50.0f + float(INT_MAX));
+    EXPECT_FLOAT_EQ(Data::Gold(), 1.0f + goldAdded[0]);
+  }
 }
 
 TEST_F(GameManagerTest, EndsOnlyOnce) {

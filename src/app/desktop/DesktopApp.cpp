@@ -26,6 +26,7 @@
 #include "app/desktop/GlRenderer.h"
 #include "app/desktop/GlTextures.h"
 #include "app/RunSetup.h"
+#include "app/RunStoreScope.h"
 #include "app/desktop/Screenshot.h"
 #include "app/desktop/SdlInput.h"
 #include "app/desktop/UiPainter.h"
@@ -336,6 +337,7 @@ std::optional<int> DesktopApp::Run() {
         overlay.RecordFrame(measured);
         captureNow = capture && frames + 1 == frameLimit;
         world.Frame(fixedSteps ? kDesktopCaptureFrame : std::clamp(measured, 0.0f, kDesktopLongestFrame));
+        setup.store().EndFrame();
         ++frames;
         if (!captureNow) report.FrameWorked(DesktopNow() - start, world.ActiveSceneIndex());  // writing the PNG is no game frame
         if (frameLimit > 0 && frames >= frameLimit) running = false;
@@ -353,7 +355,11 @@ std::optional<int> DesktopApp::Run() {
   }
   RenderQueue::SetCapturing(false);
   Debug::SetRecording(false);
-  if (!setup.store().Save()) exitCode = exitCode ? exitCode : 1;
+  JsonFileStore& store = setup.store();
+  if (!store.Flush()) {
+    std::cerr << "toehold: progress not saved: " << store.saveProblem() << "\n";
+    if (exitCode == 0) exitCode = kExitNotSaved;
+  }
   session_.reset();
   return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "engine/files/JsonFileStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,22 +9,20 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 
+#include "engine/files/DurableFile.h"
+#include "engine/files/SaveWriter.h"
 #include "platform/Log.h"
 
 namespace th {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string PrefsErrno() { return std::strerror(errno); }
 
 nlohmann::json PrefsFloatToJson(float v) {
   if (std::isnan(v)) return "NaN";
@@ -60,7 +59,18 @@ std::optional<int> PrefsIntFromJson(const nlohmann::json& j) {
   return std::nullopt;
 }
 
-std::string PrefsQuote(const std::string& key) { return nlohmann::json(key).dump(); }
+std::string PrefsQuote(const std::string& key) {
+  std::string q = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return q.size() > 80 ? q.substr(0, 77) + "...\"" : q;
+}
+
+// Scalars as written, containers by kind only: an error text never walks a
+// whole document.
+std::string PrefsDescribe(const nlohmann::json& j) {
+  if (j.is_structured()) return j.type_name();
+  std::string s = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
 
 // Fills `out` from a parsed document, or returns what is wrong with it.
 std::string PrefsReadDocument(const nlohmann::json& doc, MemoryStore::Table& out) {
@@ -70,18 +80,17 @@ std::string PrefsReadDocument(const nlohmann::json& doc, MemoryStore::Table& out
     bool ints = section == "ints";
     if (!ints && section != "floats")
       return "unknown entry " + PrefsQuote(section) + " (expected only \"ints\" and \"floats\")";
-    if (!body.is_object())
-      return PrefsQuote(section) + " should be an object, found " + body.type_name();
+    if (!body.is_object()) return PrefsQuote(section) + " should be an object, found " + body.type_name();
     for (const auto& [key, value] : body.items()) {
       std::string where = PrefsQuote(section) + "." + PrefsQuote(key);
       if (out.find(key) != out.end()) return where + ": key is stored both as an int and as a float";
       if (ints) {
         std::optional<int> v = PrefsIntFromJson(value);
-        if (!v) return where + ": expected a whole number in 32-bit range, found " + value.dump();
+        if (!v) return where + ": expected a whole number in 32-bit range, found " + PrefsDescribe(value);
         out.emplace(key, *v);
       } else {
         std::optional<float> v = PrefsFloatFromJson(value);
-        if (!v) return where + ": expected a number in float range, found " + value.dump();
+        if (!v) return where + ": expected a number in float range, found " + PrefsDescribe(value);
         out.emplace(key, *v);
       }
     }
@@ -89,59 +98,98 @@ std::string PrefsReadDocument(const nlohmann::json& doc, MemoryStore::Table& out
   return {};
 }
 
-bool PrefsWriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+// Offset of the first bracket nested deeper than `limit`, or npos. Brackets
+// inside strings do not count.
+size_t PrefsTooDeepAt(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
     }
-    p += n;
-    left -= static_cast<size_t>(n);
   }
-  return true;
+  return std::string::npos;
 }
 
-}  // namespace
-
-JsonFileStore::JsonFileStore(const fs::path& directory) : path_(directory / kFileName) { Load(); }
-
-fs::path JsonFileStore::tempPath() const {
-  fs::path p = path_;
-  p += ".tmp";
-  return p;
+std::string PrefsFileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory, not a file";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
 }
 
-void JsonFileStore::Load() {
-  std::error_code ec;
-  fs::file_status st = fs::status(path_, ec);
-  if (!fs::exists(st)) {
-    // Missing (or its directory is): a fresh install. Other errors, such as a
-    // directory we may not search, surface when reading or saving.
-    if (!ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
-      return;
+enum class PrefsRead { Missing, Ok, Bad };
+
+// Reads a regular file of at most `limit` bytes. Never blocks on a FIFO.
+PrefsRead PrefsReadBytes(const fs::path& path, size_t limit, std::string& text, std::string& problem) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    // Missing (or its directory is): a fresh install.
+    if (errno == ENOENT || errno == ENOTDIR) return PrefsRead::Missing;
+    problem = std::string("cannot be opened: ") + std::strerror(errno);
+    return PrefsRead::Bad;
   }
-  if (fs::is_directory(st)) {
-    SetAside("is a directory, not a file");
-    return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    problem = std::string("cannot be examined: ") + std::strerror(errno);
+    ::close(fd);
+    return PrefsRead::Bad;
   }
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    SetAside("cannot be opened: " + PrefsErrno());
-    return;
+  if (!S_ISREG(st.st_mode)) {
+    problem = PrefsFileKind(st.st_mode);
+    ::close(fd);
+    return PrefsRead::Bad;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    SetAside("cannot be read: " + PrefsErrno());
-    return;
+  text.clear();
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      problem = std::string("cannot be read: ") + std::strerror(errno);
+      ::close(fd);
+      return PrefsRead::Bad;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    // The file may grow while we read; the limit holds for what we read.
+    if (text.size() > limit) {
+      problem = "is larger than the " + std::to_string(limit) + " bytes a save may hold";
+      ::close(fd);
+      return PrefsRead::Bad;
+    }
+  }
+  ::close(fd);
+  return PrefsRead::Ok;
+}
+
+PrefsRead PrefsReadFile(const fs::path& path, const JsonFileStore::Check& check, MemoryStore::Table& out,
+                        std::string& problem) {
+  std::string text;
+  const PrefsRead read = PrefsReadBytes(path, JsonFileStore::kMaxFileSize, text, problem);
+  if (read != PrefsRead::Ok) return read;
+  if (size_t at = PrefsTooDeepAt(text, JsonFileStore::kMaxDepth); at != std::string::npos) {
+    problem =
+        "nested deeper than " + std::to_string(JsonFileStore::kMaxDepth) + " levels at byte " + std::to_string(at + 1);
+    return PrefsRead::Bad;
   }
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
+    doc = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
     // Drop the library's "[json.exception.parse_error.101] " tag; the position
     // and reason follow it.
     std::string what = e.what();
@@ -149,23 +197,123 @@ void JsonFileStore::Load() {
       auto end = what.find("] ");
       if (end != std::string::npos) what.erase(0, end + 2);
     }
-    SetAside(what);
-    return;
+    problem = what;
+    return PrefsRead::Bad;
   }
   MemoryStore::Table table;
-  std::string problem = PrefsReadDocument(doc, table);
-  if (!problem.empty()) {
-    SetAside(problem);
-    return;
+  problem = PrefsReadDocument(doc, table);
+  if (problem.empty() && check) {
+    MemoryStore view;
+    view.Replace(table);
+    problem = check(view);
   }
-  values_.Replace(std::move(table));
-  values_.Save();  // what is in memory now matches the disk
+  if (!problem.empty()) return PrefsRead::Bad;
+  out = std::move(table);
+  return PrefsRead::Ok;
 }
 
-void JsonFileStore::SetAside(const std::string& reason) {
-  auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-                 .count();
+// Runs on the writer thread too: touches nothing but its arguments.
+bool PrefsWrite(const fs::path& path, const fs::path& backup, const MemoryStore::Table& values, std::string& error) {
+  nlohmann::json ints = nlohmann::json::object();
+  nlohmann::json floats = nlohmann::json::object();
+  for (const auto& [key, value] : values) {
+    if (const int* i = std::get_if<int>(&value))
+      ints[key] = *i;
+    else
+      floats[key] = PrefsFloatToJson(std::get<float>(value));
+  }
+  std::string text;
+  try {
+    text = nlohmann::json{{"ints", ints}, {"floats", floats}}.dump(2) + "\n";
+  } catch (const nlohmann::json::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return DurableFile::Replace(path, text, backup, error);
+}
+
+fs::path PrefsSibling(const fs::path& path, const char* suffix) {
+  fs::path p = path;
+  p += suffix;
+  return p;
+}
+
+}  // namespace
+
+JsonFileStore::JsonFileStore(fs::path directory, Options options)
+    : path_(std::move(directory) / kFileName), options_(std::move(options)), lock_(PrefsSibling(path_, ".lock")) {
+  Load();
+  if (options_.writes == Writes::Deferred && !readOnly_) {
+    writer_ = std::make_unique<SaveWriter>(
+        [path = path_, backup = backupPath()](const MemoryStore::Table& values, std::string& error) {
+          return PrefsWrite(path, backup, values, error);
+        });
+  }
+}
+
+JsonFileStore::JsonFileStore(fs::path directory) : JsonFileStore(std::move(directory), Options{}) {}
+
+JsonFileStore::~JsonFileStore() {
+  Flush();
+}
+
+fs::path JsonFileStore::backupPath() const {
+  return PrefsSibling(path_, ".bak");
+}
+fs::path JsonFileStore::lockPath() const {
+  return lock_.path();
+}
+
+void JsonFileStore::Load() {
+  readOnly_ = lock_.takenByOther();
+  if (readOnly_)
+    Log::Error("store: {} is in use by another running copy of the game ({}); this copy will not save its progress",
+               path_.parent_path().string(), lock_.problem());
+  // Temp files of a writer that died; only the lock holder may sweep them.
+  if (lock_.held()) DurableFile::RemoveStaleTemps(path_);
+
+  MemoryStore::Table table;
+  std::string problem;
+  const PrefsRead read = PrefsReadFile(path_, options_.check, table, problem);
+  if (read == PrefsRead::Missing) return;
+  if (read == PrefsRead::Ok) {
+    values_.Replace(std::move(table));
+    values_.Save();  // what is in memory now matches the disk
+    return;
+  }
+  std::string where = SetAside();
+  std::string from;
+  if (!LoadBackup(from)) from = from.empty() ? "starting from defaults" : from + "; starting from defaults";
+  Log::Error("store: {}: {}; {}; {}", path_.string(), problem, where, from);
+}
+
+// Empty `note` and false when there is no backup at all.
+bool JsonFileStore::LoadBackup(std::string& note) {
+  MemoryStore::Table table;
+  std::string problem;
+  const fs::path backup = backupPath();
+  const PrefsRead read = PrefsReadFile(backup, options_.check, table, problem);
+  if (read == PrefsRead::Missing) return false;
+  if (read == PrefsRead::Bad) {
+    note = "the backup " + backup.string() + " is unusable too (" + problem + ")";
+    return false;
+  }
+  values_.Replace(table);
+  values_.Save();
+  restoredFromBackup_ = true;
+  note = "restored the previous save from " + backup.string();
+  if (readOnly_ || blockedByBadFile_) return true;
+  // Put it back at once: a crash before the next save must not lose it.
+  std::string error;
+  if (!PrefsWrite(path_, {}, table, error)) note += " (writing it back failed: " + error + ")";
+  return true;
+}
+
+// Says where the bad file is now.
+std::string JsonFileStore::SetAside() {
+  if (readOnly_) return "another copy holds the directory, so it stays where it is";
+  auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   fs::path base = path_;
   base += ".corrupt-" + std::to_string(now);
   fs::path target = base;
@@ -177,14 +325,10 @@ void JsonFileStore::SetAside(const std::string& reason) {
   fs::rename(path_, target, ec);
   if (ec) {
     blockedByBadFile_ = true;
-    Log::Error("store: {}: {}; could not move it aside ({}), so it will not be saved over; "
-               "starting from defaults",
-               path_.string(), reason, ec.message());
-    return;
+    return "could not move it aside (" + ec.message() + "), so it will not be saved over";
   }
   keptCorrupt_ = target;
-  Log::Error("store: {}: {}; kept it as {} and starting from defaults", path_.string(), reason,
-             target.string());
+  return "kept it as " + target.string();
 }
 
 int JsonFileStore::GetInt(std::string_view key, int def) const { return values_.GetInt(key, def); }
@@ -197,67 +341,67 @@ bool JsonFileStore::HasKey(std::string_view key) const { return values_.HasKey(k
 void JsonFileStore::DeleteKey(std::string_view key) { values_.DeleteKey(key); }
 void JsonFileStore::DeleteAll() { values_.DeleteAll(); }
 
-bool JsonFileStore::Save() {
-  if (blockedByBadFile_) {
-    Log::Error("store: not saving over {}: it holds unreadable data that could not be moved aside",
-               path_.string());
-    return false;
+// True (after logging the first time) when this store never writes.
+bool JsonFileStore::Refused() {
+  if (!readOnly_ && !blockedByBadFile_) return false;
+  unsaved_ = true;
+  saveProblem_ = readOnly_ ? "another running copy of the game holds " + path_.parent_path().string()
+                           : path_.string() + " holds unreadable data that could not be moved aside";
+  if (!refusalLogged_) {
+    refusalLogged_ = true;
+    Log::Error("store: not saving {}: {}", path_.string(), saveProblem_);
   }
-  nlohmann::json ints = nlohmann::json::object();
-  nlohmann::json floats = nlohmann::json::object();
-  for (const auto& [key, value] : values_.values()) {
-    if (const int* i = std::get_if<int>(&value))
-      ints[key] = *i;
-    else
-      floats[key] = PrefsFloatToJson(std::get<float>(value));
-  }
-  std::string text;
-  try {
-    text = nlohmann::json{{"ints", ints}, {"floats", floats}}.dump(2) + "\n";
-  } catch (const nlohmann::json::exception& e) {
-    Log::Error("store: cannot save {}: {}", path_.string(), e.what());
-    return false;
-  }
+  return true;
+}
 
-  const fs::path tmp = tempPath();
-  auto fail = [&](const char* step) {
-    Log::Error("store: cannot save {}: {} {}: {}; the file on disk is unchanged", path_.string(),
-               step, tmp.string(), PrefsErrno());
+bool JsonFileStore::Save() {
+  if (Refused()) return false;
+  if (writer_) {
+    pending_ = true;
+    unsaved_ = true;
+    return writer_->results().lastOk;
+  }
+  std::string error;
+  if (!PrefsWrite(path_, backupPath(), values_.values(), error)) {
+    unsaved_ = true;
+    saveProblem_ = error;
+    Log::Error("store: cannot save {}: {}; the file on disk is unchanged", path_.string(), error);
     return false;
-  };
-  // A stale temp file from a crash is replaced; O_EXCL makes sure we write a
-  // fresh regular file and never through a link.
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return fail("creating");
-  if (!PrefsWriteAll(fd, text) || ::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    errno = err;
-    return fail("writing");
-  }
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    errno = err;
-    return fail("closing");
-  }
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    errno = err;
-    return fail("renaming");
-  }
-  // Make the rename itself durable; not every file system can, which is fine.
-  fs::path parent = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
-  int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   values_.Save();
+  unsaved_ = false;
+  saveProblem_.clear();
   return true;
+}
+
+void JsonFileStore::EndFrame() {
+  if (!writer_) return;
+  CollectWriterResults();
+  if (!pending_) return;
+  pending_ = false;
+  writer_->Submit(values_.values());
+  values_.Save();
+}
+
+bool JsonFileStore::Flush() {
+  if (writer_) {
+    EndFrame();
+    const SaveWriter::Results r = writer_->Wait();
+    CollectWriterResults();
+    if (unsaved_ && r.lastOk) {
+      unsaved_ = false;
+      saveProblem_.clear();
+    }
+  }
+  return !unsaved_;
+}
+
+void JsonFileStore::CollectWriterResults() {
+  const SaveWriter::Results r = writer_->results();
+  if (r.failed == failuresSeen_) return;
+  failuresSeen_ = r.failed;
+  saveProblem_ = r.lastError;
+  Log::Error("store: cannot save {}: {}; the file on disk is unchanged", path_.string(), r.lastError);
 }
 
 }  // namespace th
