@@ -1,5 +1,8 @@
 #include "engine/files/SaveWriter.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <utility>
 
 namespace th {
@@ -35,6 +38,10 @@ SaveWriter::Results SaveWriter::results() const {
 }
 
 void SaveWriter::Loop() {
+  // Waking for a save must not preempt the frame thread on its core; a
+  // batch thread still gets its share of the CPU, so saves are not starved.
+  sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return next_ || stopping_; });
