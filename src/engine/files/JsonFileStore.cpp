@@ -1,9 +1,5 @@
 #include "engine/files/JsonFileStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/files/DataFile.h"
 #include "engine/files/DurableFile.h"
 #include "engine/files/SaveWriter.h"
 #include "platform/Log.h"
@@ -98,107 +95,22 @@ std::string PrefsReadDocument(const nlohmann::json& doc, MemoryStore::Table& out
   return {};
 }
 
-// Offset of the first bracket nested deeper than `limit`, or npos. Brackets
-// inside strings do not count.
-size_t PrefsTooDeepAt(const std::string& text, int limit) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return i;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return std::string::npos;
-}
-
-std::string PrefsFileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a directory, not a file";
-  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
-  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
-  return "is not a regular file";
-}
-
 enum class PrefsRead { Missing, Ok, Bad };
 
-// Reads a regular file of at most `limit` bytes. Never blocks on a FIFO.
-PrefsRead PrefsReadBytes(const fs::path& path, size_t limit, std::string& text, std::string& problem) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    // Missing (or its directory is): a fresh install.
-    if (errno == ENOENT || errno == ENOTDIR) return PrefsRead::Missing;
-    problem = std::string("cannot be opened: ") + std::strerror(errno);
-    return PrefsRead::Bad;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    problem = std::string("cannot be examined: ") + std::strerror(errno);
-    ::close(fd);
-    return PrefsRead::Bad;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    problem = PrefsFileKind(st.st_mode);
-    ::close(fd);
-    return PrefsRead::Bad;
-  }
-  text.clear();
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      problem = std::string("cannot be read: ") + std::strerror(errno);
-      ::close(fd);
-      return PrefsRead::Bad;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    // The file may grow while we read; the limit holds for what we read.
-    if (text.size() > limit) {
-      problem = "is larger than the " + std::to_string(limit) + " bytes a save may hold";
-      ::close(fd);
-      return PrefsRead::Bad;
-    }
-  }
-  ::close(fd);
-  return PrefsRead::Ok;
-}
-
+// `problem` starts with the file's path.
 PrefsRead PrefsReadFile(const fs::path& path, const JsonFileStore::Check& check, MemoryStore::Table& out,
                         std::string& problem) {
-  std::string text;
-  const PrefsRead read = PrefsReadBytes(path, JsonFileStore::kMaxFileSize, text, problem);
-  if (read != PrefsRead::Ok) return read;
-  if (size_t at = PrefsTooDeepAt(text, JsonFileStore::kMaxDepth); at != std::string::npos) {
-    problem =
-        "nested deeper than " + std::to_string(JsonFileStore::kMaxDepth) + " levels at byte " + std::to_string(at + 1);
-    return PrefsRead::Bad;
-  }
   nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag; the position
-    // and reason follow it.
-    std::string what = e.what();
-    if (what.starts_with("[json.exception")) {
-      auto end = what.find("] ");
-      if (end != std::string::npos) what.erase(0, end + 2);
-    }
-    problem = what;
-    return PrefsRead::Bad;
+  DataFile::JsonOptions json;
+  json.maxDepth = JsonFileStore::kMaxDepth;
+  switch (DataFile::ReadJson(path, path.string(), DataFile::kSaveMaxBytes, doc, problem, json)) {
+    case DataFile::Status::Ok:
+      break;
+    case DataFile::Status::NotFound:
+      return PrefsRead::Missing;
+    case DataFile::Status::Unreadable:
+    case DataFile::Status::Syntax:
+      return PrefsRead::Bad;
   }
   MemoryStore::Table table;
   problem = PrefsReadDocument(doc, table);
@@ -207,7 +119,10 @@ PrefsRead PrefsReadFile(const fs::path& path, const JsonFileStore::Check& check,
     view.Replace(table);
     problem = check(view);
   }
-  if (!problem.empty()) return PrefsRead::Bad;
+  if (!problem.empty()) {
+    problem = path.string() + ": " + problem;
+    return PrefsRead::Bad;
+  }
   out = std::move(table);
   return PrefsRead::Ok;
 }
@@ -284,7 +199,7 @@ void JsonFileStore::Load() {
   std::string where = SetAside();
   std::string from;
   if (!LoadBackup(from)) from = from.empty() ? "starting from defaults" : from + "; starting from defaults";
-  Log::Error("store: {}: {}; {}; {}", path_.string(), problem, where, from);
+  Log::Error("store: {}; {}; {}", problem, where, from);
 }
 
 // Empty `note` and false when there is no backup at all.
@@ -295,7 +210,7 @@ bool JsonFileStore::LoadBackup(std::string& note) {
   const PrefsRead read = PrefsReadFile(backup, options_.check, table, problem);
   if (read == PrefsRead::Missing) return false;
   if (read == PrefsRead::Bad) {
-    note = "the backup " + backup.string() + " is unusable too (" + problem + ")";
+    note = "the backup is unusable too (" + problem + ")";
     return false;
   }
   values_.Replace(table);

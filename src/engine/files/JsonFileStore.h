@@ -15,8 +15,8 @@
 // logs why and its Save returns false.
 //
 // Loading happens in the constructor. A missing file is an empty store. A file
-// that cannot be read, is not a regular file, is larger than kMaxFileSize, is
-// nested deeper than kMaxDepth, is not exactly this shape or fails the
+// that cannot be read, is not a regular file, is larger than
+// DataFile::kSaveMaxBytes, is nested deeper than kMaxDepth, is not exactly this shape or fails the
 // caller's check is logged as an error with its path and the reason, moved
 // aside to prefs.json.corrupt-<unix time> (with a suffix when that name is
 // taken), and the store starts from prefs.json.bak when that one is good (and
@@ -42,7 +42,7 @@ class SaveWriter;
 class JsonFileStore : public KeyValueStore {
  public:
   static constexpr std::string_view kFileName = "prefs.json";
-  static constexpr size_t kMaxFileSize = 1 << 20;
+  // A save nests two deep; anything much deeper is not one.
   static constexpr int kMaxDepth = 16;
 
   // What makes a well-formed save unusable, or empty when it is fine.

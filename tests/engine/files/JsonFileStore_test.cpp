@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/DataFile.h"
 #include "engine/services/LogCapture.h"
 #include "support/TestTempDir.h"
 
@@ -216,9 +217,10 @@ TEST_P(JsonFileStoreCorruptTest, LogsKeepsTheFileAsideAndStartsEmpty) {
 INSTANTIATE_TEST_SUITE_P(
     Files, JsonFileStoreCorruptTest,
     testing::Values(
-        BrokenPrefsCase{"garbage", "\x01\x02 not json at all", "parse error at line 1"},
-        BrokenPrefsCase{"truncated", "{\"ints\": {\"Level\": 3}, \"flo", "parse error at line 1, column 28"},
-        BrokenPrefsCase{"empty", "", "parse error"}, BrokenPrefsCase{"top_level_array", "[1, 2]", "expected an object"},
+        BrokenPrefsCase{"garbage", "\x01\x02 not json at all", "prefs.json:1:1: not valid JSON"},
+        BrokenPrefsCase{"truncated", "{\"ints\": {\"Level\": 3}, \"flo", "prefs.json:1:28: not valid JSON"},
+        BrokenPrefsCase{"empty", "", "not valid JSON"},
+        BrokenPrefsCase{"top_level_array", "[1, 2]", "expected an object"},
         BrokenPrefsCase{"ints_not_object", R"({"ints": [3]})", "\"ints\" should be an object, found array"},
         BrokenPrefsCase{"int_is_fraction", R"({"ints": {"Level": 3.5}})",
                         "\"ints\".\"Level\": expected a whole number"},
@@ -234,15 +236,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "both as an int and as a float"},
         // Past the double range: the parser itself refuses the number.
         BrokenPrefsCase{"number_past_double", R"({"ints":{},"floats":{"Gold":1e400}})", "number overflow"},
-        BrokenPrefsCase{"deep_nesting", std::string(100000, '['), "nested deeper than 16 levels at byte 17"},
+        BrokenPrefsCase{"deep_nesting", std::string(100000, '['), "prefs.json:1:17: nested deeper than 16"},
         BrokenPrefsCase{"deep_value", R"({"ints": {"Level": )" + std::string(5000, '[') + std::string(5000, ']') + "}}",
                         "nested deeper than"},
         BrokenPrefsCase{"array_value", R"({"ints": {"Level": [[1], {"a": 2}]}})",
                         "expected a whole number in 32-bit range, found array"},
         BrokenPrefsCase{"long_text_value", R"({"floats": {"Gold": ")" + std::string(100000, 'x') + "\"}}",
                         "found \"xxxxxxxx"},
-        BrokenPrefsCase{"too_large", R"({"ints": {"Level": 3}})" + std::string(JsonFileStore::kMaxFileSize, ' '),
-                        "larger than the 1048576 bytes"}),
+        BrokenPrefsCase{"too_large", R"({"ints": {"Level": 3}})" + std::string(DataFile::kSaveMaxBytes, ' '),
+                        "is more than the 1048576 bytes"}),
     [](const testing::TestParamInfo<BrokenPrefsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(JsonFileStoreTest, AcceptsWholeNumbersAsFloatsAndMissingSections) {
@@ -309,9 +311,10 @@ TEST_P(JsonFileStoreOddFileTest, IsRefusedWithoutReadingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, JsonFileStoreOddFileTest,
-    testing::Values(
-        OddFileCase{"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "is a FIFO"},
-        OddFileCase{"link_to_dev_zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is a device"}),
+    testing::Values(OddFileCase{"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+                                "is a FIFO"},
+                    OddFileCase{"link_to_dev_zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+                                "is a character device, not a regular file"}),
     [](const testing::TestParamInfo<OddFileCase>& info) { return std::string(info.param.name); });
 
 class JsonFileStoreBackupTest : public JsonFileStoreTest {
@@ -354,7 +357,7 @@ TEST_F(JsonFileStoreBackupTest, ABadBackupToleratesAndStartsFromDefaults) {
   EXPECT_FALSE(store.restoredFromBackup());
   EXPECT_FALSE(store.HasKey("Level"));
   ASSERT_EQ(log_.errors().size(), 1u);
-  EXPECT_TRUE(log_.ContainsError("backup " + store.backupPath().string() + " is unusable too"));
+  EXPECT_TRUE(log_.ContainsError("the backup is unusable too (" + store.backupPath().string()));
   EXPECT_TRUE(log_.ContainsError("starting from defaults"));
 }
 
