@@ -36,7 +36,7 @@
 #include "engine/services/RecordingSocial.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
-#include "gameflow/Roster.h"
+#include "app/GameTypes.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/KeyValueStore.h"

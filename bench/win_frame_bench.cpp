@@ -26,7 +26,7 @@
 #include "engine/ui/UISystem.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
-#include "gameflow/Roster.h"
+#include "app/GameTypes.h"
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
 #include "platform/Haptics.h"
