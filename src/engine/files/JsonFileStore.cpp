@@ -155,8 +155,8 @@ fs::path PrefsSibling(const fs::path& path, const char* suffix) {
 
 }  // namespace
 
-JsonFileStore::JsonFileStore(fs::path directory, Options options)
-    : path_(std::move(directory) / kFileName), options_(std::move(options)), lock_(PrefsSibling(path_, ".lock")) {
+JsonFileStore::JsonFileStore(const fs::path& directory, Options options)
+    : path_(directory / kFileName), options_(std::move(options)), lock_(PrefsSibling(path_, ".lock")) {
   Load();
   if (options_.writes == Writes::Deferred && !readOnly_) {
     writer_ = std::make_unique<SaveWriter>(
@@ -166,7 +166,7 @@ JsonFileStore::JsonFileStore(fs::path directory, Options options)
   }
 }
 
-JsonFileStore::JsonFileStore(fs::path directory) : JsonFileStore(std::move(directory), Options{}) {}
+JsonFileStore::JsonFileStore(const fs::path& directory) : JsonFileStore(directory, Options{}) {}
 
 JsonFileStore::~JsonFileStore() {
   Flush();

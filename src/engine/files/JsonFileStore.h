@@ -53,8 +53,8 @@ class JsonFileStore : public KeyValueStore {
     Check check;
   };
 
-  explicit JsonFileStore(std::filesystem::path directory);
-  JsonFileStore(std::filesystem::path directory, Options options);
+  explicit JsonFileStore(const std::filesystem::path& directory);
+  JsonFileStore(const std::filesystem::path& directory, Options options);
   ~JsonFileStore() override;
   JsonFileStore(const JsonFileStore&) = delete;
   JsonFileStore& operator=(const JsonFileStore&) = delete;
