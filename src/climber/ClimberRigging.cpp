@@ -10,7 +10,9 @@ void ClimberRigging::OnCreated() {
   rotator = gameObject().GetComponent<ShoulderRotator>();
 }
 
-void ClimberRigging::OnLateFrame() {
+// In the IK pass rather than after it, so the solve of this very frame
+// reaches an anchor that moved this frame (a handhold on a belt).
+void ClimberRigging::OnIKPass() {
   if (th::GameObject* target = rightHandTarget.get()) {
     if (th::IKEffector* e = Effector(false)) {
       e->position = target->transform().position();

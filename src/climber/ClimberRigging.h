@@ -33,7 +33,7 @@ class ClimberRigging : public th::Component {
   void OffAll();
 
   void OnCreated() override;
-  void OnLateFrame() override;
+  void OnIKPass() override;
 
  private:
   friend class ClimberRiggingTestAccess;

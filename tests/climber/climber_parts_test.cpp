@@ -181,6 +181,21 @@ TEST_F(ClimberRiggingTest, SwitchingHandsOpensOneEffectorAndClosesTheOther) {
   EXPECT_FLOAT_EQ(RightWeight(), 1);
 }
 
+// The solve of a frame aims at where the anchor is in that frame, not where
+// it was a frame before, so a hand on a moving handhold does not trail it.
+TEST_F(ClimberRiggingTest, TheSolveAimsAtTheAnchorOfTheSameFrame) {
+  GameObject& a = Anchor("A", {-0.3f, 1.9f, 0.2f});
+  rigging->DoIK(true, &a.transform());
+  Step(20);
+  Vec3 aimedAt{0, 0, 0};
+  ik->solver.OnPostUpdate.Add([&] { aimedAt = ik->solver.leftHandEffector.position; });
+  for (int i = 1; i <= 5; ++i) {
+    a.transform().setPosition({-0.3f, 1.9f + 0.02f * i, 0.2f});  // as a belt carries it
+    Step(1);
+    EXPECT_EQ(aimedAt, a.transform().position()) << "frame " << i;
+  }
+}
+
 TEST_F(ClimberRiggingTest, OffAllKeepsTheLeftTargetFollowing) {
   GameObject& a = Anchor("A", {-0.3f, 1.9f, 0.2f});
   GameObject& b = Anchor("B", {0.3f, 2.2f, 0.2f});
