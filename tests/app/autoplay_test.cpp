@@ -2,6 +2,8 @@
 // person's limits, repeats itself for a seed, and plays the shipped levels.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -91,6 +93,8 @@ struct AutoplayUsageCase {
   const char* name;
   std::vector<std::string> args;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const AutoplayUsageCase& c, std::ostream* os) { *os << c.name; }
 
 class AutoplayUsage : public ::testing::TestWithParam<AutoplayUsageCase> {};
 

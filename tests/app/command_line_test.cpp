@@ -42,6 +42,8 @@ struct WindowFlagCase {
   std::vector<std::string> args;
   std::optional<bool> fullscreen;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const WindowFlagCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineWindowTest : public ::testing::TestWithParam<WindowFlagCase> {};
 
@@ -68,6 +70,8 @@ struct NumberFlagCase {
   std::vector<std::string> args;
   const char* message;  // empty: accepted
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const NumberFlagCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineNumberTest : public ::testing::TestWithParam<NumberFlagCase> {};
 

@@ -2,6 +2,8 @@
 // headless run never loads the window libraries.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ struct LayoutCase {
   std::string assets;              // expected, relative to the root; "" for none
   std::string module;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class InstallLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 

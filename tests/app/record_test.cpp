@@ -2,6 +2,8 @@
 // back to the same state, headless and from the desktop.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,6 +30,8 @@ struct RecordCase {
   const char* name;
   std::vector<std::string> run;  // what is recorded: a script or the bot
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordReplay : public ::testing::TestWithParam<RecordCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -114,6 +116,8 @@ struct ThrowBadDataCase {
   const char* scene;
   const char* message;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const ThrowBadDataCase& c, std::ostream* os) { *os << c.name; }
 
 class ThrowBadDataTest : public ::testing::TestWithParam<ThrowBadDataCase> {};
 

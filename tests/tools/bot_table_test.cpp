@@ -2,6 +2,8 @@
 // and the tool itself on one level of the shipped build.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,8 @@ struct BrokenSummaryCase {
   std::string from, to;  // replaced in a good summary
   std::string error;     // part of the message
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const BrokenSummaryCase& c, std::ostream* os) { *os << c.name; }
 
 class BotTableBrokenSummary : public ::testing::TestWithParam<BrokenSummaryCase> {};
 
@@ -91,6 +95,8 @@ struct ProofCase {
   std::string hazards;
   std::string failure;  // empty: the level passes
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const ProofCase& c, std::ostream* os) { *os << c.name; }
 
 class BotTableProof : public ::testing::TestWithParam<ProofCase> {};
 

@@ -2,6 +2,8 @@
 // with SDL, apart from the main test binary, which loads no window library.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "app/desktop/SdlInput.h"
@@ -26,6 +28,8 @@ struct FullScreenCase {
   bool repeat;
   bool toggles;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const FullScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class SdlFullScreenKeyTest : public ::testing::TestWithParam<FullScreenCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <string>
 
@@ -17,6 +19,8 @@ struct DataDirCase {
   const char* home;
   const char* expected;  // empty: no choice possible
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const DataDirCase& c, std::ostream* os) { *os << c.name; }
 
 class DataDirectoryChooseTest : public testing::TestWithParam<DataDirCase> {};
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -176,6 +177,8 @@ struct BrokenPrefsCase {
   std::string text;
   const char* reason;  // part of the logged message
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const BrokenPrefsCase& c, std::ostream* os) { *os << c.name; }
 
 class JsonFileStoreCorruptTest : public testing::TestWithParam<BrokenPrefsCase> {
  protected:

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +44,8 @@ struct DataFileSpecialCase {
   std::string (*make)(const TestTempDir&);  // returns the path to read
   const char* expected;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const DataFileSpecialCase& c, std::ostream* os) { *os << c.name; }
 
 std::ostream& operator<<(std::ostream& os, const DataFileSpecialCase& c) {
   return os << c.name;
@@ -106,6 +110,8 @@ struct DataFileParseCase {
   std::string text;
   const char* expected;  // substring of the error; empty when the text is accepted
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const DataFileParseCase& c, std::ostream* os) { *os << c.name; }
 
 std::ostream& operator<<(std::ostream& os, const DataFileParseCase& c) {
   return os << c.name;

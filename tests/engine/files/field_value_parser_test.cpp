@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -21,6 +23,8 @@ struct FvpDescribeCase {
   FvpJson (*make)();  // built in the test: copying a deep value recurses
   std::string expected;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const FvpDescribeCase& c, std::ostream* os) { *os << c.name; }
 
 std::ostream& operator<<(std::ostream& os, const FvpDescribeCase& c) {
   return os << c.name;
