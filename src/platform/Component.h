@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "platform/Handle.h"
@@ -65,6 +66,8 @@ class Component {
   bool destroying_ = false;
   bool pendingCreation_ = false;  // inside an open creation batch
   bool dead_ = false;             // destroyed; memory freed at the next compaction
+  bool queuedFirstFrame_ = false; // in the world's first-frame queue
+  uint64_t order_ = 0;            // creation order within the world
 };
 
 }  // namespace th

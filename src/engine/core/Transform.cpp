@@ -14,17 +14,24 @@ void Transform::MarkDirty() {
   for (Transform* c : children_) c->MarkDirty();
 }
 
+// A write of the value already there marks nothing: idle animators rewrite
+// their pose every frame, and a mark would re-sync whole subtrees.
 void Transform::setLocalPosition(const Vec3& p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   dirty_ = false;
   MarkDirty();
 }
 void Transform::setLocalRotation(const Quat& q) {
-  localRotation_ = glm::normalize(q);
+  if (q == localRotation_) return;
+  const Quat n = glm::normalize(q);
+  if (n == localRotation_) return;
+  localRotation_ = n;
   dirty_ = false;
   MarkDirty();
 }
 void Transform::setLocalScale(const Vec3& s) {
+  if (s == localScale_) return;
   localScale_ = s;
   dirty_ = false;
   MarkDirty();

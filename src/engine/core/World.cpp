@@ -93,7 +93,7 @@ Component* World::AddComponent(GameObject& obj, const TypeInfo& type) {
   if (type.hasFrame) frameList_.push_back(c);
   if (type.hasLateFrame) lateList_.push_back(c);
   if (type.hasIKPass) ikList_.push_back(c);
-  pendingFirstFrame_.push_back(c);
+  c->order_ = nextComponentOrder_++;
   if (batchDepth_ > 0) {
     c->pendingCreation_ = true;
     batchQueue_.push_back(c);
@@ -111,8 +111,21 @@ void World::RunCreationHooks(Component& c) {
   }
   if (!c.dead_ && c.isActiveAndEnabled() && !c.enabledHooked_) {
     c.enabledHooked_ = true;
+    QueueFirstFrame(c);
     c.OnEnabled();
   }
+}
+
+void World::QueueFirstFrame(Component& c) {
+  if (c.started_ || c.queuedFirstFrame_) return;
+  c.queuedFirstFrame_ = true;
+  if (pendingFirstFrame_.empty() || pendingFirstFrame_.back()->order_ < c.order_) {
+    pendingFirstFrame_.push_back(&c);
+    return;
+  }
+  auto at = std::upper_bound(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), c.order_,
+                             [](uint64_t order, const Component* other) { return order < other->order_; });
+  pendingFirstFrame_.insert(at, &c);
 }
 
 void World::BeginCreationBatch() { ++batchDepth_; }
@@ -484,23 +497,25 @@ void World::Frame(float deltaSeconds) {
   if (inputSource_) inputSource_->Poll(time_.unscaledSinceStart, input_);
   RunStageHooks(FrameStage::Input, time_.delta);
 
-  // 3. first-frame steps of components created since the last frame
-  const size_t pending = pendingFirstFrame_.size();
-  for (size_t i = 0; i < pending; ++i) {
-    Component* c = pendingFirstFrame_[i];
-    if (c->dead_ || c->destroying_ || c->started_ || c->pendingCreation_ || !c->isActiveAndEnabled()) continue;
+  // 3. first-frame steps of components enabled since the last frame. Those
+  // created or enabled during this step queue again for the next one; those
+  // disabled before their turn queue again when enabled.
+  // (enabledHooked_ is isActiveAndEnabled() for a created component, without the walk up its parents.)
+  std::vector<Component*>& starting = startingScratch_;
+  starting.clear();
+  starting.swap(pendingFirstFrame_);
+  for (Component* c : starting) c->queuedFirstFrame_ = false;
+  for (Component* c : starting) {
+    if (c->dead_ || c->destroying_ || c->started_ || c->pendingCreation_ || !c->enabledHooked_) continue;
     c->started_ = true;
     c->OnFirstFrame();
   }
-  // Keep the ones still waiting (inactive, or created during this step).
-  pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(),
-                                          [](Component* c) { return c->started_ || c->destroying_; }),
-                           pendingFirstFrame_.end());
+  starting.clear();
 
   // 4. per-frame steps, in creation order
   for (size_t i = 0, n = frameList_.size(); i < n; ++i) {
     Component* c = frameList_[i];
-    if (c->started_ && !c->destroying_ && c->isActiveAndEnabled()) c->OnFrame();
+    if (c->started_ && !c->destroying_ && c->enabledHooked_) c->OnFrame();
   }
 
   // 5. routines and delayed calls
@@ -513,14 +528,14 @@ void World::Frame(float deltaSeconds) {
   RunStageHooks(FrameStage::Animation, time_.delta);
   for (size_t i = 0, n = ikList_.size(); i < n; ++i) {
     Component* c = ikList_[i];
-    if (c->started_ && !c->destroying_ && c->isActiveAndEnabled()) c->OnIKPass();
+    if (c->started_ && !c->destroying_ && c->enabledHooked_) c->OnIKPass();
   }
   RunStageHooks(FrameStage::IKSolve, time_.delta);
 
   // 8. late steps
   for (size_t i = 0, n = lateList_.size(); i < n; ++i) {
     Component* c = lateList_[i];
-    if (c->started_ && !c->destroying_ && c->isActiveAndEnabled()) c->OnLateFrame();
+    if (c->started_ && !c->destroying_ && c->enabledHooked_) c->OnLateFrame();
   }
 
   // 9. rendering, then end-of-frame routines

@@ -81,6 +81,8 @@ class World {
   const std::vector<Component*>& components() const { return components_; }
   std::vector<GameObject*> Roots() const;  // scene and persistent roots, not assets
   size_t ObjectCount() const;
+  // Components enabled and waiting for their first frame.
+  size_t PendingFirstFrameCount() const { return pendingFirstFrame_.size(); }
 
   void SetSceneSource(SceneSource* source) { sceneSource_ = source; }
   SceneSource* sceneSource() const { return sceneSource_; }
@@ -113,6 +115,8 @@ class World {
   };
 
   void RunCreationHooks(Component& c);
+  // Only enabled components wait for a first frame; the queue keeps creation order.
+  void QueueFirstFrame(Component& c);
   void RunStageHooks(FrameStage stage, float delta);
   void SetHooksActive(GameObject& root, bool active);
   // Disable and destroy hooks, then off its object and into the graveyard.
@@ -129,7 +133,8 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; compacted each frame
   std::vector<Component*> frameList_, lateList_, ikList_;
-  std::vector<Component*> pendingFirstFrame_;
+  std::vector<Component*> pendingFirstFrame_, startingScratch_;
+  uint64_t nextComponentOrder_ = 1;
   std::vector<Component*> batchQueue_;
   int batchDepth_ = 0;
   std::vector<std::unique_ptr<Component>> graveyard_;  // freed at compaction

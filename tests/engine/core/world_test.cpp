@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/TransformEdits.h"
 #include "engine/core/World.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -255,6 +256,29 @@ TEST_F(WorldTest, TransformsComposeAndReparent) {
   EXPECT_EQ(parent.transform().parent(), nullptr);
 }
 
+// Idle animators write the pose they already have every frame; such writes
+// must not count as moves (physics re-syncs on any) nor dirty the subtree.
+TEST_F(WorldTest, TransformWritesThatChangeNothingMarkNothing) {
+  GameObject& parent = world.CreateObject("parent");
+  GameObject& child = world.CreateObject("child", &parent.transform());
+  parent.transform().setLocalPosition({1, 2, 3});
+  parent.transform().setLocalEulerAngles({0, 30, 0});
+  parent.transform().setLocalScale({2, 2, 2});
+  child.transform().setLocalPosition({0, 0, 1});
+  const Vec3 before = child.transform().position();
+
+  const uint64_t edits = detail::g_transformEdits;
+  parent.transform().setLocalPosition({1, 2, 3});
+  parent.transform().setLocalRotation(parent.transform().localRotation());
+  parent.transform().setLocalScale({2, 2, 2});
+  child.transform().setLocalPosition({0, 0, 1});
+  EXPECT_EQ(detail::g_transformEdits, edits);
+
+  parent.transform().setLocalPosition({1, 5, 3});
+  EXPECT_GT(detail::g_transformEdits, edits);
+  EXPECT_NEAR(child.transform().position().y, before.y + 3, 1e-5);
+}
+
 TEST(MathTest, EulerOrderAndLookRotation) {
   // Z, then X, then Y: a 90 degree X then Y turn takes +Y to +Z rotated about Y = +X... checked numerically.
   const Quat q = math::Euler({90, 90, 0});
@@ -299,6 +323,43 @@ TEST(WorldTeardownTest, EndsTweensWithoutCallbacksAndStillRunsDestroyHooks) {
   world.reset();
   EXPECT_TRUE(calls.empty()) << calls.front();
   EXPECT_EQ(Recorder::Journal().back(), "m:destroyed");
+}
+
+// Components that cannot start (inactive object, disabled) wait outside the
+// first-frame queue, and still start in creation order once they can.
+TEST_F(WorldTest, ComponentsThatCannotStartWaitOutsideTheFirstFrameQueue) {
+  GameObject& sleeping = world.CreateObject("sleeping");
+  sleeping.SetActive(false);
+  Add(sleeping, "a");
+  for (int i = 0; i < 100; ++i) {
+    Add(sleeping, "idle");
+    Add(world.CreateObject("off"), "off").setEnabled(false);
+  }
+  Add(world.CreateObject("b"), "b");
+  world.Frame(0.1f);
+  world.Frame(0.1f);
+  EXPECT_EQ(world.PendingFirstFrameCount(), 0u);
+
+  journal().clear();
+  Add(world.CreateObject("c"), "c");
+  sleeping.SetActive(true);  // a was created long before c
+  world.Frame(0.1f);
+  std::vector<std::string> firsts;
+  for (const std::string& entry : journal())
+    if (entry.ends_with(":first") && !entry.starts_with("idle")) firsts.push_back(entry);
+  EXPECT_EQ(firsts, (std::vector<std::string>{"a:first", "c:first"}));
+  EXPECT_TRUE(std::count(journal().begin(), journal().end(), "a:frame") == 1 &&
+              std::count(journal().begin(), journal().end(), "c:frame") == 1);
+
+  // Disabled before its first frame: it starts when enabled again.
+  journal().clear();
+  Recorder& d = Add(world.CreateObject("d"), "d");
+  d.setEnabled(false);
+  world.Frame(0.1f);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "d:first"), 0);
+  d.setEnabled(true);
+  world.Frame(0.1f);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "d:first"), 1);
 }
 
 TEST_F(WorldTest, CallsOperationsByName) {
