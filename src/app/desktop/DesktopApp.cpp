@@ -25,6 +25,7 @@
 #include "app/desktop/DebugOverlay.h"
 #include "app/desktop/GlRenderer.h"
 #include "app/desktop/GlTextures.h"
+#include "app/desktop/LeakReportPins.h"
 #include "app/RunSetup.h"
 #include "app/RunStoreScope.h"
 #include "app/desktop/Screenshot.h"
@@ -152,6 +153,7 @@ struct DesktopApp::Session {
       return false;
     }
     SDL_GL_MakeCurrent(window, context);
+    PinGraphicsDriverForLeakReports();
     fullscreen = startFullscreen;
     if (fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     // Fixed steps run as fast as they can; play follows the display.
