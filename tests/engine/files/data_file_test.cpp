@@ -47,9 +47,6 @@ struct DataFileSpecialCase {
 // Test names and failure messages show the case by its name.
 void PrintTo(const DataFileSpecialCase& c, std::ostream* os) { *os << c.name; }
 
-std::ostream& operator<<(std::ostream& os, const DataFileSpecialCase& c) {
-  return os << c.name;
-}
 
 class DataFileSpecialTest : public ::testing::TestWithParam<DataFileSpecialCase> {};
 
@@ -113,9 +110,6 @@ struct DataFileParseCase {
 // Test names and failure messages show the case by its name.
 void PrintTo(const DataFileParseCase& c, std::ostream* os) { *os << c.name; }
 
-std::ostream& operator<<(std::ostream& os, const DataFileParseCase& c) {
-  return os << c.name;
-}
 
 class DataFileTextTest : public ::testing::TestWithParam<DataFileParseCase> {};
 

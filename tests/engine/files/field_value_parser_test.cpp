@@ -26,9 +26,6 @@ struct FvpDescribeCase {
 // Test names and failure messages show the case by its name.
 void PrintTo(const FvpDescribeCase& c, std::ostream* os) { *os << c.name; }
 
-std::ostream& operator<<(std::ostream& os, const FvpDescribeCase& c) {
-  return os << c.name;
-}
 
 class FieldValueDescribeTest : public ::testing::TestWithParam<FvpDescribeCase> {};
 
