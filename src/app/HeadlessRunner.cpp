@@ -136,7 +136,8 @@ int HeadlessRunner::Run(std::ostream& out) {
   }
   JsonFileStore& store = setup.store();
   store.EndFrame();
-  for (long i = 0; i < options_.frames; ++i) {
+  // The pause menu's Quit ends a headless run where it is.
+  for (long i = 0; i < options_.frames && !world.quitRequested(); ++i) {
     world.Frame(kHeadlessFrameTime);
     store.EndFrame();
     // The second after the end lets the reward and the end panel settle.

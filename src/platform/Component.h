@@ -45,6 +45,9 @@ class Component {
   virtual void OnEnabled() {}
   virtual void OnFirstFrame() {}
   virtual void OnFrame() {}
+  // Instead of OnFrame while the world is paused (Time::SetPaused): the only
+  // game step that runs then, for the menus that lift the pause.
+  virtual void OnPausedFrame() {}
   virtual void OnLateFrame() {}
   virtual void OnIKPass() {}
   virtual void OnTriggerEnter(Collider&) {}

@@ -24,6 +24,7 @@ struct InputState {
   Vec2 pointerPosition{0, 0};  // screen pixels, origin bottom left
   std::bitset<static_cast<size_t>(Key::Count)> keysDown;  // went down this frame
   std::bitset<static_cast<size_t>(Key::Count)> keysHeld;
+  bool focusLost = false;  // the window lost focus this frame
   float horizontal = 0;  // -1 .. 1
   float vertical = 0;
 };
@@ -42,6 +43,7 @@ bool PointerHeld();
 Vec2 PointerPosition();
 bool KeyDown(Key key);
 bool KeyHeld(Key key);
+bool FocusLost();
 // "Horizontal" or "Vertical"; any other name reads 0.
 float GetAxis(std::string_view axis);
 }  // namespace Input

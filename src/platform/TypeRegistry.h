@@ -51,7 +51,7 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> operations;
   // Which per-frame hooks the class overrides; the frame loop skips the rest.
-  bool hasFrame = true, hasLateFrame = true, hasIKPass = true;
+  bool hasFrame = true, hasLateFrame = true, hasIKPass = true, hasPausedFrame = true;
 
   const FieldInfo* FindField(std::string_view field) const;
   const OpInfo* FindOperation(std::string_view op) const;
@@ -191,6 +191,7 @@ class TypeRegistry {
     info.hasFrame = !std::is_same_v<decltype(&C::OnFrame), void (Component::*)()>;
     info.hasLateFrame = !std::is_same_v<decltype(&C::OnLateFrame), void (Component::*)()>;
     info.hasIKPass = !std::is_same_v<decltype(&C::OnIKPass), void (Component::*)()>;
+    info.hasPausedFrame = !std::is_same_v<decltype(&C::OnPausedFrame), void (Component::*)()>;
     return TypeBuilder<C>(info);
   }
 

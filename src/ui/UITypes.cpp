@@ -10,6 +10,7 @@
 #include "ui/ShopPanel.h"
 #include "ui/UIEvent.h"
 #include "ui/UIHolder.h"
+#include "ui/MenuTypes.h"
 #include "ui/UIManager.h"
 #include "platform/TypeRegistry.h"
 
@@ -64,6 +65,7 @@ void RegisterUITypes(th::TypeRegistry& r) {
       .Field("enemy", &FingerTutorial::enemy)
       .Field("useTut3", &FingerTutorial::useTut3)
       .Field("spider", &FingerTutorial::spider);
+  RegisterMenuTypes(r);
 }
 
 }  // namespace TavloGames

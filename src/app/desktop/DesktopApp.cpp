@@ -29,6 +29,7 @@
 #include "app/RunSetup.h"
 #include "app/RunStoreScope.h"
 #include "app/desktop/Screenshot.h"
+#include "app/desktop/SdlDisplay.h"
 #include "app/desktop/SdlInput.h"
 #include "app/desktop/UiPainter.h"
 #include "engine/render/DebugLines.h"
@@ -37,10 +38,12 @@
 #include "engine/render/RenderQueue.h"
 #include "engine/files/ScriptedInput.h"
 #include "engine/core/World.h"
+#include "platform/Display.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "ui/Settings.h"
 
 namespace th {
 
@@ -100,7 +103,8 @@ struct DesktopApp::Session {
   std::unique_ptr<GlTextures> textures;
   std::unique_ptr<GlRenderer> renderer;
   std::unique_ptr<UiPainter> painter;
-  bool minimised = false, unfocused = false, fullscreen = false;
+  bool minimised = false, unfocused = false, fullscreen = false;  // fullscreen: as the window opened
+  SdlDisplay* display = nullptr;  // F11 and Alt+Enter go through it, so the setting follows
 
   ~Session() {
     renderer.reset();
@@ -197,8 +201,10 @@ struct DesktopApp::Session {
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.type == SDL_QUIT) open = false;
       if (e.type == SDL_KEYDOWN && SdlInput::TogglesFullScreen(e.key)) {
-        fullscreen = !fullscreen;
-        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (display) {
+          display->Toggle();
+          TavloGames::Settings::SetFullscreen(display->fullscreen());
+        }
         continue;
       }
       if (e.type == SDL_WINDOWEVENT) {
@@ -217,7 +223,7 @@ struct DesktopApp::Session {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             unfocused = true;
-            input.ReleaseAll();
+            input.FocusLost();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             unfocused = false;
@@ -287,6 +293,11 @@ std::optional<int> DesktopApp::Run() {
     world.SetSceneSource(&setup.scenes());
     world.SetInputSource(&input);
     resize(world);
+    SdlDisplay display(s.window, s.fullscreen);
+    Display::SetBackend(&display);
+    s.display = &display;
+    // --fullscreen or --windowed wins over the saved setting; captures keep their window size.
+    if (!fixedSteps && !options_.fullscreen && TavloGames::Settings::Fullscreen()) display.SetFullscreen(true);
     const GLubyte* rendererName = glGetString(GL_RENDERER);
     report.SetRenderer(rendererName ? reinterpret_cast<const char*>(rendererName) : "", width, height);
 
@@ -328,7 +339,8 @@ std::optional<int> DesktopApp::Run() {
         const bool overlayHasMouse = overlay.visible() && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
         running = s.PumpEvents(sdlInput, overlayHasMouse, [&] { resize(world); });
         if (!running) break;
-        if ((s.minimised || s.unfocused) && !fixedSteps) {
+        // One more frame after losing focus, so the game can open its pause menu.
+        if ((s.minimised || s.unfocused) && !fixedSteps && !sdlInput.focusLossPending()) {
           SDL_WaitEventTimeout(nullptr, 100);
           last = DesktopNow();  // the wait is not game time
           continue;
@@ -343,6 +355,7 @@ std::optional<int> DesktopApp::Run() {
         ++frames;
         if (!captureNow) report.FrameWorked(DesktopNow() - start, world.ActiveSceneIndex());  // writing the PNG is no game frame
         if (frameLimit > 0 && frames >= frameLimit) running = false;
+        if (world.quitRequested()) running = false;  // the pause menu's Quit
         if (!fixedSteps) DesktopPace(start, world.time().targetFrameRate);
       }
       if (captureFailed) exitCode = 1;
@@ -354,6 +367,8 @@ std::optional<int> DesktopApp::Run() {
       }
     }
     world.SetInputSource(nullptr);
+    Display::SetBackend(nullptr);
+    s.display = nullptr;
   }
   RenderQueue::SetCapturing(false);
   Debug::SetRecording(false);

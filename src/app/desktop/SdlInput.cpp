@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace th {
 
@@ -71,6 +72,7 @@ bool SdlInput::KeyFromSdl(SDL_Keycode code, Key& out) {
       out = Key::Enter;
       return true;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK:  // a phone's Back button
       out = Key::Escape;
       return true;
     case SDLK_TAB:
@@ -140,6 +142,10 @@ void SdlInput::HandleEvent(const SDL_Event& e, bool pointerBlocked) {
       if (KeyFromSdl(e.key.keysym.sym, key)) keysHeld_.reset(static_cast<size_t>(key));
       break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+      // A controller's Back is Escape to the game: it opens and closes the pause menu.
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) keyPresses_.push_back(Key::Escape);
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
       break;
@@ -152,6 +158,11 @@ void SdlInput::HandleEvent(const SDL_Event& e, bool pointerBlocked) {
     default:
       break;
   }
+}
+
+void SdlInput::FocusLost() {
+  ReleaseAll();
+  focusLost_ = true;
 }
 
 void SdlInput::ReleaseAll() {
@@ -169,6 +180,7 @@ void SdlInput::Poll(float, InputState& state) {
     state.pointerPosition = position_;
   }
   state.pointerHeld = state.pointerDown || mouseHeld_ || fingerHeld_ || !presses_.empty();
+  state.focusLost = std::exchange(focusLost_, false);
 
   // Keys pressed and released within one frame still show as down for it.
   std::bitset<static_cast<size_t>(Key::Count)> taken;

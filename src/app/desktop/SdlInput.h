@@ -26,6 +26,9 @@ class SdlInput : public InputSource {
   void HandleEvent(const SDL_Event& e, bool pointerBlocked);
   // Forgets held buttons and keys, e.g. when the window loses focus.
   void ReleaseAll();
+  // Releases everything and tells the next frame that focus went away.
+  void FocusLost();
+  bool focusLossPending() const { return focusLost_; }
 
   void Poll(float now, InputState& state) override;
 
@@ -48,6 +51,7 @@ class SdlInput : public InputSource {
   std::deque<Key> keyPresses_;
   std::bitset<static_cast<size_t>(Key::Count)> keysHeld_;
   SDL_GameController* controller_ = nullptr;
+  bool focusLost_ = false;
 };
 
 }  // namespace th

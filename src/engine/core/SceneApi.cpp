@@ -1,5 +1,6 @@
 // The platform's scene, time, input and screen calls, on the current world.
 #include "engine/core/World.h"
+#include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -68,6 +69,11 @@ void LoadScene(int buildIndex) { SceneWorld().LoadScene(buildIndex); }
 
 }  // namespace Scene
 
+namespace Application {
+void Quit() { SceneWorld().RequestQuit(); }
+bool QuitRequested() { return SceneWorld().quitRequested(); }
+}  // namespace Application
+
 namespace Time {
 float DeltaTime() { return SceneWorld().time().delta; }
 float UnscaledDeltaTime() { return SceneWorld().time().unscaledDelta; }
@@ -77,6 +83,8 @@ float UnscaledSinceStart() { return SceneWorld().time().unscaledSinceStart; }
 long FrameCount() { return SceneWorld().time().frameCount; }
 float TimeScale() { return SceneWorld().time().scale; }
 void SetTimeScale(float scale) { SceneWorld().time().scale = scale < 0 ? 0 : scale; }
+bool Paused() { return SceneWorld().time().paused; }
+void SetPaused(bool paused) { SceneWorld().time().paused = paused; }
 int TargetFrameRate() { return SceneWorld().time().targetFrameRate; }
 void SetTargetFrameRate(int fps) { SceneWorld().time().targetFrameRate = fps; }
 }  // namespace Time
@@ -87,6 +95,7 @@ bool PointerHeld() { return SceneWorld().input().pointerHeld; }
 Vec2 PointerPosition() { return SceneWorld().input().pointerPosition; }
 bool KeyDown(Key key) { return SceneWorld().input().keysDown.test(static_cast<size_t>(key)); }
 bool KeyHeld(Key key) { return SceneWorld().input().keysHeld.test(static_cast<size_t>(key)); }
+bool FocusLost() { return SceneWorld().input().focusLost; }
 float GetAxis(std::string_view axis) {
   if (axis == "Horizontal") return SceneWorld().input().horizontal;
   if (axis == "Vertical") return SceneWorld().input().vertical;

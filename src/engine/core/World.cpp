@@ -93,6 +93,7 @@ Component* World::AddComponent(GameObject& obj, const TypeInfo& type) {
   if (type.hasFrame) frameList_.push_back(c);
   if (type.hasLateFrame) lateList_.push_back(c);
   if (type.hasIKPass) ikList_.push_back(c);
+  if (type.hasPausedFrame) pausedList_.push_back(c);
   c->order_ = nextComponentOrder_++;
   if (batchDepth_ > 0) {
     c->pendingCreation_ = true;
@@ -380,6 +381,7 @@ void World::Compact() {
   drop(frameList_);
   drop(lateList_);
   drop(ikList_);
+  drop(pausedList_);
   drop(pendingFirstFrame_);
   drop(batchQueue_);
   graveyard_.clear();
@@ -412,6 +414,7 @@ void World::MarkAsset(GameObject& obj) {
   drop(frameList_);
   drop(lateList_);
   drop(ikList_);
+  drop(pausedList_);
   drop(pendingFirstFrame_);
   drop(batchQueue_);
 }
@@ -482,6 +485,10 @@ void World::RunStageHooks(FrameStage stage, float delta) {
 
 void World::Frame(float deltaSeconds) {
   MakeCurrent();
+  if (time_.paused) {
+    PausedFrame(deltaSeconds);
+    return;
+  }
   time_.unscaledDelta = deltaSeconds;
   time_.delta = deltaSeconds * time_.scale;
   time_.sinceStart += time_.delta;
@@ -492,9 +499,7 @@ void World::Frame(float deltaSeconds) {
   RunStageHooks(FrameStage::Physics, time_.delta);
 
   // 2. input snapshot
-  input_.pointerDown = false;
-  input_.keysDown.reset();
-  if (inputSource_) inputSource_->Poll(time_.unscaledSinceStart, input_);
+  SnapshotInput();
   RunStageHooks(FrameStage::Input, time_.delta);
 
   // 3. first-frame steps of components enabled since the last frame. Those
@@ -542,6 +547,37 @@ void World::Frame(float deltaSeconds) {
   RunStageHooks(FrameStage::Render, time_.delta);
   scheduler_->RunEndOfFrame();
 
+  EndFrame();
+}
+
+// Only real time moves; the frame counter too, so a routine waiting a frame
+// resumes on the first frame after the pause, as it would have without it.
+void World::PausedFrame(float deltaSeconds) {
+  time_.unscaledDelta = deltaSeconds;
+  time_.delta = 0;
+  time_.unscaledSinceStart += deltaSeconds;
+  ++time_.frameCount;
+
+  SnapshotInput();
+  RunStageHooks(FrameStage::Input, 0);
+
+  for (size_t i = 0, n = pausedList_.size(); i < n; ++i) {
+    Component* c = pausedList_[i];
+    if (c->started_ && !c->destroying_ && c->isActiveAndEnabled()) c->OnPausedFrame();
+  }
+
+  RunStageHooks(FrameStage::Render, 0);
+  EndFrame();
+}
+
+void World::SnapshotInput() {
+  input_.pointerDown = false;
+  input_.keysDown.reset();
+  input_.focusLost = false;
+  if (inputSource_) inputSource_->Poll(time_.unscaledSinceStart, input_);
+}
+
+void World::EndFrame() {
   // 10. deferred destruction and scene loads
   FlushDestroyed();
   if (pendingScene_ >= 0) {

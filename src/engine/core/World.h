@@ -42,6 +42,7 @@ struct TimeState {
   float fixedDelta = 1.0f / 50.0f;
   long frameCount = 0;
   int targetFrameRate = -1;
+  bool paused = false;  // read at the start of each frame
 };
 
 class World {
@@ -93,6 +94,9 @@ class World {
   bool LoadSceneNow(int buildIndex);
 
   TimeState& time() { return time_; }
+  // Set by Application::Quit; the front end ends its loop after the frame.
+  bool quitRequested() const { return quitRequested_; }
+  void RequestQuit() { quitRequested_ = true; }
   Scheduler& scheduler() { return *scheduler_; }
   TweenEngine& tweens() { return *tweens_; }
 
@@ -125,6 +129,9 @@ class World {
   void FlushDestroyed();
   void Compact();
   void UnloadScene();
+  void PausedFrame(float deltaSeconds);
+  void SnapshotInput();
+  void EndFrame();
 
   SlotPool objectSlots_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // by slot index
@@ -132,7 +139,7 @@ class World {
   std::vector<std::unique_ptr<Component>> componentsBySlot_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; compacted each frame
-  std::vector<Component*> frameList_, lateList_, ikList_;
+  std::vector<Component*> frameList_, lateList_, ikList_, pausedList_;
   std::vector<Component*> pendingFirstFrame_, startingScratch_;
   uint64_t nextComponentOrder_ = 1;
   std::vector<Component*> batchQueue_;
@@ -150,6 +157,7 @@ class World {
   int pendingScene_ = -1;
 
   TimeState time_;
+  bool quitRequested_ = false;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<TweenEngine> tweens_;
   InputSource* inputSource_ = nullptr;
