@@ -98,7 +98,7 @@ class DesktopScreenshotTest : public ::testing::Test {
   }
   DesktopResult Shoot(const std::vector<std::string>& gameArgs, const std::filesystem::path& png) {
     std::vector<std::string> args = {xvfb_,
-                                     "-a",
+                                     "-a", "-n", test::XvfbFirstServer(),
                                      "-s",
                                      "-screen 0 1080x1920x24",
                                      TOEHOLD_BINARY,

@@ -98,7 +98,7 @@ TEST(DesktopModuleTest, ADesktopRunOpensTheModule) {
   TestTempDir tmp;
   const test::ProcessResult r = LayoutRunTracingLibraries(
       tmp,
-      {xvfb, "-a", "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--frames", "2", "--screenshot",
+      {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--frames", "2", "--screenshot",
        (tmp / "shot.png").string()},
       {});
   ASSERT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);

@@ -56,7 +56,7 @@ TEST_F(InstallTest, TheInstalledCopyOpensItsWindowFromItsOwnModule) {
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
   const test::ProcessResult r = test::RunProcess(
       tmp.path(),
-      {xvfb, "-a", "-s", "-screen 0 1080x1920x24", (prefix / "bin/toehold").string(), "--data-dir",
+      {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", (prefix / "bin/toehold").string(), "--data-dir",
        (tmp / "data").string(), "--frames", "3", "--screenshot", (tmp / "shot.png").string()},
       {"XDG_DATA_HOME"}, {"LD_DEBUG=files"});
   ASSERT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);

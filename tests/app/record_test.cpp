@@ -123,7 +123,7 @@ TEST(Record, DesktopRecordingReplaysHeadless) {
   const std::string recorded = (tmp / "desktop.json").string();
   const test::ProcessResult desktop = test::RunProcess(
       tmp.path(),
-      {xvfb, "-a", "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--scene", "1", "--screenshot",
+      {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--scene", "1", "--screenshot",
        (tmp / "shot.png").string(), "--frames", "1200", "--script", script, "--record", recorded, "--data-dir",
        (tmp / "d").string()},
       {"XDG_DATA_HOME"});

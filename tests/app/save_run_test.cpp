@@ -77,7 +77,7 @@ TEST(SaveRunTest, ADesktopRunThatCouldNotSaveExitsThree) {
   ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
   const test::ProcessResult r =
       test::RunProcess(tmp.path(),
-                       {xvfb, "-a", "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--data-dir",
+                       {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--data-dir",
                         (tmp / "data").string(), "--screenshot", (tmp / "shot.png").string(), "--frames", "3"},
                        {"XDG_DATA_HOME"}, {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
   ::close(lock);

@@ -79,4 +79,6 @@ std::string FindInPath(const std::string& program) {
   return {};
 }
 
+std::string XvfbFirstServer() { return std::to_string(100 + ::getpid() % 20000); }
+
 }  // namespace th::test

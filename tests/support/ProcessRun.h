@@ -21,6 +21,11 @@ ProcessResult RunProcess(const std::filesystem::path& dir, const std::vector<std
 // The full path of `program` found on PATH, or "" (say, xvfb-run not installed).
 std::string FindInPath(const std::string& program);
 
+// Where this test process's xvfb-run starts looking for a free display, as a
+// `-n` value. Tests run in parallel, and two xvfb-run searching from the same
+// number can both take it, so each process starts from its own.
+std::string XvfbFirstServer();
+
 // The value of a summary's "name: value" line, or "<none>".
 std::string SummaryLine(const std::string& out, const std::string& name);
 

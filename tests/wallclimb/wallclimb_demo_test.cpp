@@ -196,7 +196,7 @@ TEST(WallClimbDemoScreen, TheClimberRisesOnScreen) {
     const std::filesystem::path png = tmp / ("climb" + std::to_string(k) + ".png");
     const ProcessResult r =
         RunProcess(tmp.path(),
-                   {xvfb, "-a", "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--data-dir", (tmp / "data").string(),
+                   {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--data-dir", (tmp / "data").string(),
                     "--build", kWallClimbDemoBuild, "--script", kWallClimbDemoScript, "--frames",
                     std::to_string(frames[k]), "--screenshot", png.string()},
                    {"XDG_DATA_HOME"}, {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
