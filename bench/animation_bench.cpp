@@ -3,10 +3,10 @@
 // same with the character's kinematic ragdoll.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 
 #include "engine/core/World.h"
@@ -24,16 +24,37 @@ namespace {
 
 // Four keys on 25 bones per clip: about what a climbing clip moves.
 std::string AnimBenchClip(float amplitude, float duration) {
-  const char* bones[] = {"Hips", "Spine", "Chest", "Neck", "Head", "LeftShoulder", "LeftUpperArm", "LeftLowerArm",
-                         "LeftHand", "RightShoulder", "RightUpperArm", "RightLowerArm", "RightHand", "LeftUpperLeg",
-                         "LeftLowerLeg", "LeftFoot", "RightUpperLeg", "RightLowerLeg", "RightFoot",
-                         "LeftIndexProximal", "LeftIndexDistal", "LeftThumbProximal", "RightIndexProximal",
-                         "RightIndexDistal", "RightThumbProximal"};
+  const char* bones[] = {"Hips",
+                         "Spine",
+                         "Chest",
+                         "Neck",
+                         "Head",
+                         "LeftShoulder",
+                         "LeftUpperArm",
+                         "LeftLowerArm",
+                         "LeftHand",
+                         "RightShoulder",
+                         "RightUpperArm",
+                         "RightLowerArm",
+                         "RightHand",
+                         "LeftUpperLeg",
+                         "LeftLowerLeg",
+                         "LeftFoot",
+                         "RightUpperLeg",
+                         "RightLowerLeg",
+                         "RightFoot",
+                         "LeftIndexProximal",
+                         "LeftIndexDistal",
+                         "LeftThumbProximal",
+                         "RightIndexProximal",
+                         "RightIndexDistal",
+                         "RightThumbProximal"};
   std::string curves;
   for (const char* b : bones) {
     if (!curves.empty()) curves += ",";
-    curves += fmt::format(R"({{"bone": "{}", "rotation": [[0, 0, 0, 0], [{}, {}, 5, 0], [{}, 0, {}, 3], [{}, 0, 0, 0]]}})",
-                          b, duration * 0.3f, amplitude, duration * 0.6f, -amplitude, duration);
+    curves +=
+        fmt::format(R"({{"bone": "{}", "rotation": [[0, 0, 0, 0], [{}, {}, 5, 0], [{}, 0, {}, 3], [{}, 0, 0, 0]]}})", b,
+                    duration * 0.3f, amplitude, duration * 0.6f, -amplitude, duration);
   }
   return fmt::format(R"({{"duration": {}, "events": [{{"time": {}, "op": "Nothing"}}], "curves": [{}]}})", duration,
                      duration * 0.5f, curves);
@@ -70,7 +91,8 @@ struct AnimBenchScene {
       auto* ik = hero.AddComponent<BipedIK>();
       ik->solver.leftHandEffector.position = rig.GetBone(HumanBone::LeftUpperArm)->position() + Vec3(-0.2f, 0.3f, 0.2f);
       ik->solver.leftHandEffector.positionWeight = 1;
-      ik->solver.rightHandEffector.position = rig.GetBone(HumanBone::RightUpperArm)->position() + Vec3(0.2f, 0.35f, 0.15f);
+      ik->solver.rightHandEffector.position =
+          rig.GetBone(HumanBone::RightUpperArm)->position() + Vec3(0.2f, 0.35f, 0.15f);
       ik->solver.rightHandEffector.positionWeight = 0.7f;
       ik->solver.rightHandEffector.rotationWeight = 1;
       GameObject& look = world.CreateObject("look");

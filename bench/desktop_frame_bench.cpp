@@ -65,7 +65,8 @@ std::string FrameBenchScript(const std::filesystem::path& dir, double seconds) {
   nlohmann::json events = nlohmann::json::array();
   events.push_back({{"time", 1.0}, {"tap", {540, 520}}});
   int i = 0;
-  for (double t = 1.8; t < seconds; t += 0.7, ++i) events.push_back({{"time", t}, {"tap", {wall[i % 6][0], wall[i % 6][1]}}});
+  for (double t = 1.8; t < seconds; t += 0.7, ++i)
+    events.push_back({{"time", t}, {"tap", {wall[i % 6][0], wall[i % 6][1]}}});
   const std::filesystem::path file = dir / "taps.json";
   std::ofstream(file) << nlohmann::json{{"events", events}}.dump(1) << "\n";
   return file.string();
@@ -145,8 +146,10 @@ int FrameBenchMain(int argc, char** argv) {
   long frames = 1080;  // the winning climb and the end panel
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-    else if (flag == "--frames") frames = std::max(60L, std::atol(argv[i + 1]));
+    if (flag == "--runs")
+      runs = std::max(1, std::atoi(argv[i + 1]));
+    else if (flag == "--frames")
+      frames = std::max(60L, std::atol(argv[i + 1]));
   }
   const std::string xvfb = FrameBenchFindInPath("xvfb-run");
   if (xvfb.empty()) {
@@ -167,10 +170,23 @@ int FrameBenchMain(int argc, char** argv) {
   int width = 0, height = 0;
   for (int run = 1; run <= runs; ++run) {
     std::filesystem::remove_all(tmp / "data");  // every run starts as a new player on level 1
-    const std::vector<std::string> args = {
-        xvfb, "-a", "-s", "-screen 0 1080x1920x24", "/bin/sh", "-c", "date +%s%N > \"$0\"; exec \"$@\"",
-        (tmp / "launch.txt").string(), TOEHOLD_BINARY, "--data-dir", (tmp / "data").string(), "--script",
-        script, "--frames", std::to_string(frames), "--frame-report", (tmp / "report.json").string()};
+    const std::vector<std::string> args = {xvfb,
+                                           "-a",
+                                           "-s",
+                                           "-screen 0 1080x1920x24",
+                                           "/bin/sh",
+                                           "-c",
+                                           "date +%s%N > \"$0\"; exec \"$@\"",
+                                           (tmp / "launch.txt").string(),
+                                           TOEHOLD_BINARY,
+                                           "--data-dir",
+                                           (tmp / "data").string(),
+                                           "--script",
+                                           script,
+                                           "--frames",
+                                           std::to_string(frames),
+                                           "--frame-report",
+                                           (tmp / "report.json").string()};
     std::filesystem::remove(tmp / "report.json");
     const int code = FrameBenchRun(args, tmp / "log.txt", false);
     FrameBenchResult r;
@@ -184,12 +200,13 @@ int FrameBenchMain(int argc, char** argv) {
       return 1;
     }
     const double worst = *std::max_element(r.frameMs.begin(), r.frameMs.end());
-    const long over = std::count_if(r.frameMs.begin(), r.frameMs.end(),
-                                    [](double ms) { return ms > kFrameBenchP99TargetMs; });
-    std::printf("run %d: median %.2f ms, p99 %.2f ms, worst %.1f ms, %ld of %zu frames over %.0f ms, "
-                "first frame %.0f ms (level 1 %.0f ms), peak %.1f MB (private %.1f MB at the end)\n",
-                run, FrameBenchPercentile(r.frameMs, 0.5), FrameBenchPercentile(r.frameMs, 0.99), worst, over,
-                r.frameMs.size(), kFrameBenchP99TargetMs, r.firstFrameMs, r.firstLevelFrameMs, r.peakMb, r.privateMb);
+    const long over =
+        std::count_if(r.frameMs.begin(), r.frameMs.end(), [](double ms) { return ms > kFrameBenchP99TargetMs; });
+    std::printf(
+        "run %d: median %.2f ms, p99 %.2f ms, worst %.1f ms, %ld of %zu frames over %.0f ms, "
+        "first frame %.0f ms (level 1 %.0f ms), peak %.1f MB (private %.1f MB at the end)\n",
+        run, FrameBenchPercentile(r.frameMs, 0.5), FrameBenchPercentile(r.frameMs, 0.99), worst, over, r.frameMs.size(),
+        kFrameBenchP99TargetMs, r.firstFrameMs, r.firstLevelFrameMs, r.peakMb, r.privateMb);
     std::fflush(stdout);
     allFrames.insert(allFrames.end(), r.frameMs.begin(), r.frameMs.end());
     firstFrames.push_back(r.firstFrameMs);
@@ -204,17 +221,32 @@ int FrameBenchMain(int argc, char** argv) {
   // Allocations: one more run with the counter preloaded, level 1 started
   // and then left alone, its frames counted from well after the start.
   const std::filesystem::path idle = tmp / "idle.json";
-  std::ofstream(idle) << R"({"events": [{"time": 1, "tap": [540, 520]}]})" << "\n";
+  std::ofstream(idle) << R"({"events": [{"time": 1, "tap": [540, 520]}]})"
+                      << "\n";
   std::filesystem::remove_all(tmp / "data");
   std::filesystem::remove(tmp / "report.json");
-  const std::vector<std::string> idleArgs = {
-      xvfb, "-a", "-s", "-screen 0 1080x1920x24", "/bin/sh", "-c", "date +%s%N > \"$0\"; exec \"$@\"",
-      (tmp / "launch.txt").string(), TOEHOLD_BINARY, "--data-dir", (tmp / "data").string(), "--script",
-      idle.string(), "--frames", std::to_string(kFrameBenchIdleFrames), "--frame-report", (tmp / "report.json").string()};
+  const std::vector<std::string> idleArgs = {xvfb,
+                                             "-a",
+                                             "-s",
+                                             "-screen 0 1080x1920x24",
+                                             "/bin/sh",
+                                             "-c",
+                                             "date +%s%N > \"$0\"; exec \"$@\"",
+                                             (tmp / "launch.txt").string(),
+                                             TOEHOLD_BINARY,
+                                             "--data-dir",
+                                             (tmp / "data").string(),
+                                             "--script",
+                                             idle.string(),
+                                             "--frames",
+                                             std::to_string(kFrameBenchIdleFrames),
+                                             "--frame-report",
+                                             (tmp / "report.json").string()};
   FrameBenchResult steady;
   std::string steadyError;
   const int steadyCode = FrameBenchRun(idleArgs, tmp / "log.txt", true);
-  const bool counted = steadyCode == 0 && FrameBenchRead(tmp / "report.json", tmp / "launch.txt", steady, steadyError) &&
+  const bool counted = steadyCode == 0 &&
+                       FrameBenchRead(tmp / "report.json", tmp / "launch.txt", steady, steadyError) &&
                        !steady.frameNews.empty();
   std::vector<double> steadyNews, steadyMallocs;
   for (size_t i = static_cast<size_t>(kFrameBenchSteadyFrom); counted && i < steady.frameNews.size(); ++i) {
@@ -231,8 +263,9 @@ int FrameBenchMain(int argc, char** argv) {
   // software renderer's threads share with the game.
   cpu_set_t usable;
   CPU_ZERO(&usable);
-  const int cores = sched_getaffinity(0, sizeof(usable), &usable) == 0 ? CPU_COUNT(&usable)
-                                                                      : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  const int cores = sched_getaffinity(0, sizeof(usable), &usable) == 0
+                        ? CPU_COUNT(&usable)
+                        : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("\nlevel 1 at %d x %d, %s, %d runs of %ld frames (%d cores)\n", width, height, renderer.c_str(), runs,
               frames, cores);
   std::printf("  median frame      %6.2f ms\n", FrameBenchPercentile(allFrames, 0.5));
@@ -247,20 +280,25 @@ int FrameBenchMain(int argc, char** argv) {
               kFrameBenchMemoryTargetMb, verdict(peakMb <= kFrameBenchMemoryTargetMb));
   std::printf("  private memory    %6.1f MB   (at the end: the resident set without mapped files)\n", privateMb);
   if (steadyNews.empty()) {
-    std::printf("  allocations       not counted (%s)\n", counted ? "no steady level 1 frames" : "the counted run failed");
+    std::printf("  allocations       not counted (%s)\n",
+                counted ? "no steady level 1 frames" : "the counted run failed");
     return 0;
   }
   const double newsMax = *std::max_element(steadyNews.begin(), steadyNews.end());
   const long framesWithNews = std::count_if(steadyNews.begin(), steadyNews.end(), [](double n) { return n > 0; });
-  std::printf("  C++ allocations   %6.0f max  target 0 a steady frame: %s (median %.0f; %ld of %zu level 1 frames "
-              "left alone allocate; game, engine and UI)\n",
-              newsMax, verdict(newsMax == 0), FrameBenchPercentile(steadyNews, 0.5), framesWithNews, steadyNews.size());
-  std::printf("  all mallocs       %6.0f max  (median %.0f a steady frame, on the main thread, the GL driver's included)\n",
-              *std::max_element(steadyMallocs.begin(), steadyMallocs.end()), FrameBenchPercentile(steadyMallocs, 0.5));
+  std::printf(
+      "  C++ allocations   %6.0f max  target 0 a steady frame: %s (median %.0f; %ld of %zu level 1 frames "
+      "left alone allocate; game, engine and UI)\n",
+      newsMax, verdict(newsMax == 0), FrameBenchPercentile(steadyNews, 0.5), framesWithNews, steadyNews.size());
+  std::printf(
+      "  all mallocs       %6.0f max  (median %.0f a steady frame, on the main thread, the GL driver's included)\n",
+      *std::max_element(steadyMallocs.begin(), steadyMallocs.end()), FrameBenchPercentile(steadyMallocs, 0.5));
   return 0;
 }
 
 }  // namespace
 }  // namespace th
 
-int main(int argc, char** argv) { return th::FrameBenchMain(argc, argv); }
+int main(int argc, char** argv) {
+  return th::FrameBenchMain(argc, argv);
+}

@@ -43,11 +43,15 @@ void FrameBenchRun(benchmark::State& state) {
       double(world.components().size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_FrameEmptyOnFrame(benchmark::State& state) { FrameBenchRun<FrameBenchEmptyFrame>(state); }
+void BM_FrameEmptyOnFrame(benchmark::State& state) {
+  FrameBenchRun<FrameBenchEmptyFrame>(state);
+}
 // args: components, components per object
 BENCHMARK(BM_FrameEmptyOnFrame)->Args({10000, 1})->Args({10000, 10})->Unit(benchmark::kMicrosecond);
 
-void BM_FrameNoHooks(benchmark::State& state) { FrameBenchRun<FrameBenchNoHooks>(state); }
+void BM_FrameNoHooks(benchmark::State& state) {
+  FrameBenchRun<FrameBenchNoHooks>(state);
+}
 BENCHMARK(BM_FrameNoHooks)->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 
 void BM_FrameEmptyWorld(benchmark::State& state) {

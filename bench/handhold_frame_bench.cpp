@@ -164,8 +164,7 @@ void BM_FrameWithPlacedHandholds(benchmark::State& state) {
   }
   if (count == 1000) state.counters["goal_median_us"] = kHandholdGoalMsAt1000 * 1000;
 }
-BENCHMARK(BM_FrameWithPlacedHandholds)->Arg(0)->Arg(100)->Arg(300)->Iterations(600)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithPlacedHandholds)->Arg(0)->Arg(100)->Arg(300)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace th

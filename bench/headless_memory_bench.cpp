@@ -22,8 +22,9 @@ void BM_HeadlessPeakMemory(benchmark::State& state) {
     return;
   }
   const long frames = state.range(0);
-  const std::vector<std::string> args = {TOEHOLD_BINARY, "--headless", "--scene", "0", "--frames",
-                                         std::to_string(frames), "--data-dir", dataDir, "--report-memory"};
+  const std::vector<std::string> args = {TOEHOLD_BINARY,   "--headless",           "--scene",    "0",
+                                         "--frames",       std::to_string(frames), "--data-dir", dataDir,
+                                         "--report-memory"};
   long peakKb = 0, childKb = 0;
   for (auto _ : state) {
     const bench::BinaryRun run = bench::RunBinary(args);

@@ -15,17 +15,17 @@
 #include <string_view>
 #include <vector>
 
+#include "app/GameTypes.h"
+#include "engine/core/World.h"
 #include "engine/files/JsonSceneSource.h"
 #include "engine/files/MemoryStore.h"
+#include "engine/files/ScriptedInput.h"
 #include "engine/services/RecordingAnalytics.h"
 #include "engine/services/RecordingHaptics.h"
 #include "engine/services/RecordingSocial.h"
-#include "engine/files/ScriptedInput.h"
 #include "engine/ui/UISystem.h"
-#include "engine/core/World.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
-#include "app/GameTypes.h"
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
 #include "platform/Haptics.h"

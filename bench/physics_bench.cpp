@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "platform/BoxCollider.h"
 #include "platform/CapsuleCollider.h"
 #include "platform/GameObject.h"
@@ -89,8 +89,8 @@ void BM_StepEngine(benchmark::State& state) {
     world.reset();
     state.ResumeTiming();
   }
-  state.counters["per_step"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate |
-                                                                                  benchmark::Counter::kInvert);
+  state.counters["per_step"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["trigger_events"] = static_cast<double>(BenchCounter::events) / state.iterations();
   BenchCounter::events = 0;
 }
@@ -166,8 +166,8 @@ void BM_StepBareBullet(benchmark::State& state) {
     bare.reset();
     state.ResumeTiming();
   }
-  state.counters["per_step"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate |
-                                                                                  benchmark::Counter::kInvert);
+  state.counters["per_step"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StepBareBullet)->Unit(benchmark::kMillisecond);
 
@@ -235,8 +235,8 @@ void BM_Raycast10k(benchmark::State& state) {
     }
     queries += static_cast<long>(rays.size());
   }
-  state.counters["per_query"] = benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate |
-                                                                                    benchmark::Counter::kInvert);
+  state.counters["per_query"] =
+      benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(queries);
 }
 BENCHMARK(BM_Raycast10k)->Unit(benchmark::kMillisecond);
@@ -249,8 +249,8 @@ void BM_OverlapSphere10k(benchmark::State& state) {
     for (const Ray& r : centres) found += static_cast<long>(Physics::OverlapSphere(r.origin, 1.0f).size());
     queries += static_cast<long>(centres.size());
   }
-  state.counters["per_query"] = benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate |
-                                                                                    benchmark::Counter::kInvert);
+  state.counters["per_query"] =
+      benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["found_per_query"] = static_cast<double>(found) / static_cast<double>(queries);
 }
 BENCHMARK(BM_OverlapSphere10k)->Unit(benchmark::kMillisecond);

@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include "app/GameTypes.h"
 #include "engine/core/World.h"
 #include "engine/files/JsonFileStore.h"
 #include "engine/services/RecordingAnalytics.h"
@@ -36,7 +37,6 @@
 #include "engine/services/RecordingSocial.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
-#include "app/GameTypes.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/KeyValueStore.h"
@@ -203,8 +203,10 @@ int KillLoopMain(int argc, char** argv) {
     std::string problem = KillLoopRead(KillLoopReadFile(prefs), now);
     if (problem.empty() && fs::exists(dir / "prefs.json.bak")) {
       problem = KillLoopRead(KillLoopReadFile(dir / "prefs.json.bak"), backup);
-      if (!problem.empty()) problem = "prefs.json.bak: " + problem;
-      else if (backup.level > now.level) problem = "prefs.json.bak is ahead of prefs.json";
+      if (!problem.empty())
+        problem = "prefs.json.bak: " + problem;
+      else if (backup.level > now.level)
+        problem = "prefs.json.bak is ahead of prefs.json";
     }
     const long won = now.level - last.level;
     // Each win pays 50 plus less than the level shown; a loss pays nothing.
@@ -242,4 +244,6 @@ int KillLoopMain(int argc, char** argv) {
 }  // namespace
 }  // namespace th
 
-int main(int argc, char** argv) { return th::KillLoopMain(argc, argv); }
+int main(int argc, char** argv) {
+  return th::KillLoopMain(argc, argv);
+}

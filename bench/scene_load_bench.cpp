@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/files/JsonSceneSource.h"
 #include "engine/core/World.h"
+#include "engine/files/JsonSceneSource.h"
 #include "platform/TypeRegistry.h"
 
 namespace th {

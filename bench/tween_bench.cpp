@@ -26,8 +26,8 @@ void BM_AdvancePositionTweens(benchmark::State& state) {
   world.tweens().Advance(kTweenBenchDt);  // start values read outside the timing
   for (auto _ : state) world.tweens().Advance(kTweenBenchDt);
   state.counters["tweens"] = count;
-  state.counters["ns/tween"] = benchmark::Counter(
-      double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns/tween"] =
+      benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AdvancePositionTweens)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -52,8 +52,7 @@ void BM_AdvanceFloatTweens(benchmark::State& state) {
   World world;
   const int count = static_cast<int>(state.range(0));
   std::vector<float> values(static_cast<size_t>(count), 0.0f);
-  for (float& v : values)
-    Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, kTweenBenchDuration);
+  for (float& v : values) Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, kTweenBenchDuration);
   world.tweens().Advance(kTweenBenchDt);
   for (auto _ : state) world.tweens().Advance(kTweenBenchDt);
   benchmark::DoNotOptimize(values.data());

@@ -2,8 +2,8 @@
 // in a scene that also holds many components that are not UI.
 #include <benchmark/benchmark.h>
 
-#include "engine/ui/UISystem.h"
 #include "engine/core/World.h"
+#include "engine/ui/UISystem.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"

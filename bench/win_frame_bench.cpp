@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/GameTypes.h"
 #include "engine/core/World.h"
 #include "engine/files/JsonFileStore.h"
 #include "engine/files/JsonSceneSource.h"
@@ -26,7 +27,6 @@
 #include "engine/ui/UISystem.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
-#include "app/GameTypes.h"
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
 #include "platform/Haptics.h"
@@ -45,8 +45,8 @@ constexpr int kWinFrameMaxFrames = 60 * 60;
 
 struct WinFramePlay {
   bool won = false;
-  double winUs = 0;               // the frame that ended the level
-  double winStoreUs = 0;          // of which handing the save to the writer
+  double winUs = 0;              // the frame that ended the level
+  double winStoreUs = 0;         // of which handing the save to the writer
   std::vector<double> othersUs;  // every frame from the start tap to the win
 };
 
@@ -131,17 +131,19 @@ bool WinFrameReport(const char* name, const fs::path& dataDir, JsonFileStore::Wr
     ratios.push_back(play.winUs / normal);
   }
   ratioOut = WinFrameMedian(ratios);
-  std::printf("%s: win frame min %.1f us, median %.1f us; normal frame (median of each play) min %.1f us, median %.1f us; "
-              "win/normal min %.2fx, median %.2fx; the store's end of the win frame median %.1f us\n",
-              name, *std::min_element(wins.begin(), wins.end()), WinFrameMedian(wins),
-              *std::min_element(normals.begin(), normals.end()), WinFrameMedian(normals),
-              *std::min_element(ratios.begin(), ratios.end()), ratioOut, WinFrameMedian(stores));
+  std::printf(
+      "%s: win frame min %.1f us, median %.1f us; normal frame (median of each play) min %.1f us, median %.1f us; "
+      "win/normal min %.2fx, median %.2fx; the store's end of the win frame median %.1f us\n",
+      name, *std::min_element(wins.begin(), wins.end()), WinFrameMedian(wins),
+      *std::min_element(normals.begin(), normals.end()), WinFrameMedian(normals),
+      *std::min_element(ratios.begin(), ratios.end()), ratioOut, WinFrameMedian(stores));
   return true;
 }
 
 int WinFrameMain(int argc, char** argv) {
   int plays = 10;
-  if (argc == 3 && std::string_view(argv[1]) == "--plays") plays = std::max(1, std::atoi(argv[2]));
+  if (argc == 3 && std::string_view(argv[1]) == "--plays")
+    plays = std::max(1, std::atoi(argv[2]));
   else if (argc != 1) {
     std::fprintf(stderr, "usage: win_frame_bench [--plays N]\n");
     return 2;
@@ -171,4 +173,6 @@ int WinFrameMain(int argc, char** argv) {
 }  // namespace
 }  // namespace th
 
-int main(int argc, char** argv) { return th::WinFrameMain(argc, argv); }
+int main(int argc, char** argv) {
+  return th::WinFrameMain(argc, argv);
+}

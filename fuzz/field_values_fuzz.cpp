@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "app/GameTypes.h"
 #include "engine/files/DataFile.h"
 #include "engine/files/FieldValueParser.h"
 #include "fuzz/FuzzSupport.h"
-#include "app/GameTypes.h"
 #include "platform/TypeRegistry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,9 +1,9 @@
 // A prefab, used by a scene both as an instance and as a template.
 #include <cstdint>
 
+#include "app/GameTypes.h"
 #include "engine/files/JsonSceneSource.h"
 #include "fuzz/FuzzSupport.h"
-#include "app/GameTypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   th::fuzz::MuteLog();

@@ -75,8 +75,12 @@ void* operator new[](size_t size) {
   if (void* p = CountNew(size, 0)) return p;
   throw std::bad_alloc();
 }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountNew(size, 0); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountNew(size, 0); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return CountNew(size, 0);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  return CountNew(size, 0);
+}
 void* operator new(size_t size, std::align_val_t alignment) {
   if (void* p = CountNew(size, static_cast<size_t>(alignment))) return p;
   throw std::bad_alloc();

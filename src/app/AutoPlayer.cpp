@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "climber/Climber.h"
-#include "engine/services/RandomMapping.h"
 #include "engine/core/World.h"
+#include "engine/services/RandomMapping.h"
 #include "gameflow/GameManager.h"
 #include "hazards/Conveyor.h"
 #include "hazards/Enemy.h"
@@ -33,31 +33,35 @@ namespace {
 using TavloGames::ThrowableItem;
 using TavloGames::ThrowerController;
 
-constexpr float kBotThinkEvery = 0.05f;   // seconds between two looks at the screen
+constexpr float kBotThinkEvery = 0.05f;      // seconds between two looks at the screen
 constexpr float kBotLookAroundEvery = 1.0f;  // seconds between two searches of the scene's cast
-constexpr float kBotFlight = 0.7f;        // a throw counts as on its way this long
-constexpr float kBotHazardRetry = 0.8f;   // before throwing at the same hazard again
-constexpr float kBotStuckAfter = 2.0f;    // a climber this long still gets a new handhold
-constexpr float kBotTopMargin = 0.11f;    // of the screen height: the gold and level labels
+constexpr float kBotFlight = 0.7f;           // a throw counts as on its way this long
+constexpr float kBotHazardRetry = 0.8f;      // before throwing at the same hazard again
+constexpr float kBotStuckAfter = 2.0f;       // a climber this long still gets a new handhold
+constexpr float kBotTopMargin = 0.11f;       // of the screen height: the gold and level labels
 constexpr float kBotBottomMargin = 0.04f;
 constexpr float kBotSideMargin = 0.05f;
 constexpr float kBotPlaceClearance = 0.12f;  // the thrower's own check around a landing point
 constexpr float kBotEndReach = 0.2f;         // the end point is taken this much beyond a jump
-constexpr float kBotEnemyReachX = 2.1f;  // a climber holding this near a live enemy is hit
+constexpr float kBotEnemyReachX = 2.1f;      // a climber holding this near a live enemy is hit
 constexpr float kBotEnemyBelow = 0.3f, kBotEnemyAbove = 3.0f;
-constexpr float kBotDropColumn = 1.0f;     // half width of a falling object's path
+constexpr float kBotDropColumn = 1.0f;      // half width of a falling object's path
 constexpr float kBotHangingColumn = 0.75f;  // and of the place under one still hanging
 //   // half width of a falling object's path
 constexpr float kBotSpiderThreat = 2.2f;  // a spider this near the hand is knocked off first
 
-std::uint64_t BotKey(Handle h) { return (std::uint64_t(h.generation) << 32) | h.index; }
+std::uint64_t BotKey(Handle h) {
+  return (std::uint64_t(h.generation) << 32) | h.index;
+}
 
-bool BotIsObstacleTag(const std::string& tag) { return tag == "Block" || tag == "CantJumpable"; }
+bool BotIsObstacleTag(const std::string& tag) {
+  return tag == "Block" || tag == "CantJumpable";
+}
 
 // Tags a throw cannot stick to as a handhold the climber would take.
 bool BotIsNoHoldTag(const std::string& tag) {
-  return BotIsObstacleTag(tag) || tag == "Spider" || tag == "Enemy" || tag == "DropProjectile" ||
-         tag == "Player" || tag == "ThrowableItem" || tag == "EndPoint";
+  return BotIsObstacleTag(tag) || tag == "Spider" || tag == "Enemy" || tag == "DropProjectile" || tag == "Player" ||
+         tag == "ThrowableItem" || tag == "EndPoint";
 }
 
 Vec3 BotColliderCentre(const Collider& c) {
@@ -84,8 +88,12 @@ bool BotTouchesTag(const Vec3& at, float radius, bool (*match)(const std::string
   return false;
 }
 
-bool BotIsRock(const std::string& tag) { return tag == "Block"; }
-bool BotIsDrop(const std::string& tag) { return tag == "DropProjectile"; }
+bool BotIsRock(const std::string& tag) {
+  return tag == "Block";
+}
+bool BotIsDrop(const std::string& tag) {
+  return tag == "DropProjectile";
+}
 bool BotIsPlacementSpoiler(const std::string& tag) {
   return BotIsObstacleTag(tag) || tag == "Spider" || tag == "Enemy";
 }
@@ -138,7 +146,8 @@ std::string AutoPlayer::DescribeHazards() {
   for (Conveyor* c : Scene::FindAll<Conveyor>())
     count(std::string("conveyor ") + (c->goUp ? "up " : "down ") + kBelts[std::clamp(int(c->Difficulty), 0, 2)]);
   std::string text;
-  for (const auto& [name, n] : kinds) text += (text.empty() ? "" : ", ") + name + (n > 1 ? " x" + std::to_string(n) : "");
+  for (const auto& [name, n] : kinds)
+    text += (text.empty() ? "" : ", ") + name + (n > 1 ? " x" + std::to_string(n) : "");
   return text.empty() ? "none" : text;
 }
 
@@ -251,9 +260,9 @@ std::optional<AutoPlayer::Aim> AutoPlayer::Decide(float now) {
   Climber* climber = cast_.climber.get();
   if (!camera || !climber || climber->IsDead || !climber->IsJumpable) return std::nullopt;
 
-  throws_.erase(std::remove_if(throws_.begin(), throws_.end(),
-                               [&](const Throw& t) { return now - t.time > kBotHazardRetry; }),
-                throws_.end());
+  throws_.erase(
+      std::remove_if(throws_.begin(), throws_.end(), [&](const Throw& t) { return now - t.time > kBotHazardRetry; }),
+      throws_.end());
   if (plan_ == BotPlan::Play) {
     if (std::optional<Aim> shot = ChooseHazard(*camera, *climber, now, true)) return shot;
   }
@@ -320,17 +329,16 @@ std::optional<AutoPlayer::Aim> AutoPlayer::ChooseHazard(const Camera& camera, co
     const float dy = std::fabs(at.y - root.y);
     targets.push_back({enemy->gameObject().handle(), at, "Enemy", dy, dy < 3.5f});
   }
-  std::sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) {
-    return a.urgent != b.urgent ? a.urgent : a.threat < b.threat;
-  });
+  std::sort(targets.begin(), targets.end(),
+            [](const Target& a, const Target& b) { return a.urgent != b.urgent ? a.urgent : a.threat < b.threat; });
 
   for (const Target& t : targets) {
     if (urgentOnly && !t.urgent) continue;
     const std::optional<Vec2> screen = BotOnScreen(camera, t.world);
     if (!screen) continue;
     if (SeenFor(t.key, now) < skill_.reaction) continue;
-    const bool shotAlready = std::any_of(throws_.begin(), throws_.end(),
-                                         [&](const Throw& th) { return th.atHazard && th.hazard == t.key; });
+    const bool shotAlready =
+        std::any_of(throws_.begin(), throws_.end(), [&](const Throw& th) { return th.atHazard && th.hazard == t.key; });
     if (shotAlready) continue;
     // Only a throw whose ray meets the hazard first goes for it.
     const Ray ray = camera.ScreenPointToRay(*screen);

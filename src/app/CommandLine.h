@@ -19,15 +19,15 @@ struct RunOptions {
   std::filesystem::path assetsDir;
   std::string buildList = "build.json";  // inside assetsDir
   bool reportMemory = false;
-  std::filesystem::path screenshot;  // desktop: the last frame as a PNG
+  std::filesystem::path screenshot;   // desktop: the last frame as a PNG
   std::filesystem::path frameReport;  // desktop: frame times and memory as JSON
-  bool lengthGiven = false;          // --frames or --seconds was given
-  std::string autoplay;              // the bot's plan: "play", "careless", "idle"; empty: no bot
-  std::string skill = "normal";      // the bot's skill
-  bool keepPlaying = false;          // the bot continues through end panels
-  std::filesystem::path record;      // write what was pressed as an input script
-  std::optional<bool> fullscreen;    // --fullscreen or --windowed; nothing: neither was given
-  bool untilEnd = false;             // headless: stop a second after the level ends
+  bool lengthGiven = false;           // --frames or --seconds was given
+  std::string autoplay;               // the bot's plan: "play", "careless", "idle"; empty: no bot
+  std::string skill = "normal";       // the bot's skill
+  bool keepPlaying = false;           // the bot continues through end panels
+  std::filesystem::path record;       // write what was pressed as an input script
+  std::optional<bool> fullscreen;     // --fullscreen or --windowed; nothing: neither was given
+  bool untilEnd = false;              // headless: stop a second after the level ends
 };
 
 class CommandLine {

@@ -17,7 +17,9 @@ FrameReport::Clock::time_point& FrameReportStart() {
 }
 }  // namespace
 
-void FrameReport::MarkProcessStart() { FrameReportStart() = Clock::now(); }
+void FrameReport::MarkProcessStart() {
+  FrameReportStart() = Clock::now();
+}
 
 void FrameReport::SetRenderer(std::string name, int width, int height) {
   renderer_ = std::move(name);
@@ -28,8 +30,7 @@ void FrameReport::SetRenderer(std::string name, int width, int height) {
 void FrameReport::FrameShown(int scene) {
   if (firstFrameMs_ >= 0 && sceneFirstFrameUnixNs_.count(scene)) return;
   const long long unixNs =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   sceneFirstFrameUnixNs_.emplace(scene, unixNs);
   if (firstFrameMs_ >= 0) return;
   firstFrameMs_ = std::chrono::duration<double, std::milli>(Clock::now() - FrameReportStart()).count();

@@ -34,9 +34,9 @@ class FrameReport {
   static void MarkProcessStart();
 
   void SetRenderer(std::string name, int width, int height);
-  void FrameShown(int scene);         // after each buffer swap, with the scene it showed
+  void FrameShown(int scene);  // after each buffer swap, with the scene it showed
   FrameReport();
-  void FrameBegun();                          // before each frame's work
+  void FrameBegun();                            // before each frame's work
   void FrameWorked(double seconds, int scene);  // after it: its work time and the scene it ran in
   // False with the reason when the file cannot be written.
   bool Write(const std::filesystem::path& file, std::string& error) const;

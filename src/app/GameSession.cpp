@@ -1,9 +1,9 @@
 #include "app/GameSession.h"
 
+#include "app/GameTypes.h"
 #include "engine/core/World.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
-#include "app/GameTypes.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/Social.h"
@@ -11,10 +11,7 @@
 namespace th {
 
 GameSession::GameSession(World& world, const std::filesystem::path& dataDir)
-    : world_(world),
-      ui_(world),
-      analytics_(dataDir / DesktopAnalytics::kFileName),
-      social_(world) {
+    : world_(world), ui_(world), analytics_(dataDir / DesktopAnalytics::kFileName), social_(world) {
   TavloGames::RegisterGameTypes();
   Haptics::SetBackend(&haptics_);
   Analytics::SetBackend(&recent_);

@@ -8,19 +8,19 @@
 #include <memory>
 #include <ostream>
 
-#include "engine/files/ScriptedInput.h"
-#include "engine/core/World.h"
-#include "gameflow/Data.h"
-#include "ui/FixedFormat.h"
 #include "app/AutoPlayer.h"
 #include "app/GameSession.h"
 #include "app/InputRecorder.h"
 #include "app/RunSetup.h"
 #include "app/RunStoreScope.h"
+#include "engine/core/World.h"
+#include "engine/files/ScriptedInput.h"
+#include "gameflow/Data.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Transform.h"
+#include "ui/FixedFormat.h"
 
 namespace th {
 
@@ -71,7 +71,9 @@ long HeadlessPeakRssKb() {
 
 }  // namespace
 
-HeadlessRunner::HeadlessRunner(RunOptions options) : options_(std::move(options)) { AddStandardLines(); }
+HeadlessRunner::HeadlessRunner(RunOptions options) : options_(std::move(options)) {
+  AddStandardLines();
+}
 
 void HeadlessRunner::AddStandardLines() {
   // One line per fact; later subsystems add theirs through summary().
@@ -108,8 +110,7 @@ void HeadlessRunner::AddStandardLines() {
     summary_.Add("climb", [](World&) { return fmt::format("{:.1f}", AutoPlayer::ClimbHeight()); });
     summary_.Add("hazards", [](World&) { return AutoPlayer::DescribeHazards(); });
   }
-  if (options_.reportMemory)
-    summary_.Add("peak-rss-kb", [](World&) { return fmt::format("{}", HeadlessPeakRssKb()); });
+  if (options_.reportMemory) summary_.Add("peak-rss-kb", [](World&) { return fmt::format("{}", HeadlessPeakRssKb()); });
 }
 
 int HeadlessRunner::Run(std::ostream& out) {
@@ -141,8 +142,7 @@ int HeadlessRunner::Run(std::ostream& out) {
     world.Frame(kHeadlessFrameTime);
     store.EndFrame();
     // The second after the end lets the reward and the end panel settle.
-    if (options_.untilEnd && session.endedAt() >= 0 && world.time().unscaledSinceStart >= session.endedAt() + 1)
-      break;
+    if (options_.untilEnd && session.endedAt() >= 0 && world.time().unscaledSinceStart >= session.endedAt() + 1) break;
   }
 
   const bool saved = store.Flush();

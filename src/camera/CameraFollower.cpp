@@ -7,10 +7,14 @@
 #include "platform/Tween.h"
 
 namespace {
-th::GameObject* CameraFollowerObjectOf(th::Transform* t) { return t ? &t->gameObject() : nullptr; }
+th::GameObject* CameraFollowerObjectOf(th::Transform* t) {
+  return t ? &t->gameObject() : nullptr;
+}
 }  // namespace
 
-void CameraFollower::OnCreated() { Instance = this; }
+void CameraFollower::OnCreated() {
+  Instance = this;
+}
 
 void CameraFollower::Create(th::Transform* trns, th::Transform* playerHips) {
   playerAnimatorTarget = CameraFollowerObjectOf(trns);

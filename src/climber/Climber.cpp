@@ -24,7 +24,9 @@ using TavloGames::ThrowerController;
 
 namespace {
 
-th::Vec3 ClimberPos(const th::Component* c) { return c->transform().position(); }
+th::Vec3 ClimberPos(const th::Component* c) {
+  return c->transform().position();
+}
 
 // Takes out the first entry for the handhold, as the thrower's list does.
 void ClimberRemoveFromList(std::vector<th::Ref<ThrowableItem>>& list, const ThrowableItem* item) {
@@ -41,7 +43,9 @@ ThrowableItem* ClimberFindEndPoint() {
 
 }  // namespace
 
-void Climber::OnCreated() { puppetController = gameObject().GetComponent<TavloGames::ClimberPuppetController>(); }
+void Climber::OnCreated() {
+  puppetController = gameObject().GetComponent<TavloGames::ClimberPuppetController>();
+}
 
 void Climber::OnFirstFrame() {
   if (CameraFollower* camera = CameraFollower::Instance.get()) {
@@ -81,7 +85,9 @@ void Climber::OnOffCapsuleCollider(bool on) {
   if (th::CapsuleCollider* body = capsuleCollider.get()) body->setEnabled(on);
 }
 
-void Climber::CheckForJumpOnConveyor() { CheckForJump(true); }
+void Climber::CheckForJumpOnConveyor() {
+  CheckForJump(true);
+}
 
 void Climber::OnItemPlaced(ThrowableItem* /*lastitem*/) {
   if (IsJumpable && isAnimatonEnded) CheckForJump(false);
@@ -147,8 +153,7 @@ void Climber::CheckForJump(bool checkForFast) {
     if (!t->IsPlaced && !t->IsEndPoint) continue;
     const th::Vec3 to = ClimberPos(t);
     const float length = th::math::Distance(from, to);
-    const bool blocked =
-        length > 0 && th::Physics::Raycast(from, (to - from) / length, length, blockRayLayerMask);
+    const bool blocked = length > 0 && th::Physics::Raycast(from, (to - from) / length, length, blockRayLayerMask);
     th::Debug::DrawLine(from, to, blocked ? th::Color{1, 0, 0, 1} : th::Color{0, 1, 0, 1}, 3.0f);
     if (!blocked) {
       chosen = t;
@@ -163,8 +168,10 @@ void Climber::CheckForJump(bool checkForFast) {
   th::Animator* anim = driver ? driver->_anim.get() : nullptr;
   if (chosen) {
     if (driver) {
-      if (checkForFast) driver->AdditiveFastJump();
-      else driver->EndFastJump();
+      if (checkForFast)
+        driver->AdditiveFastJump();
+      else
+        driver->EndFastJump();
     }
     current->SetIsPlayerHoldMe(false);
     if (checkForFast && anim) anim->SetBool("HoldFast", true);

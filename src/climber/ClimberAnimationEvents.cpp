@@ -9,7 +9,9 @@
 
 namespace TavloGames {
 
-void ClimberAnimationEvents::OnCreated() { climber = gameObject().GetComponentInParent<Climber>(); }
+void ClimberAnimationEvents::OnCreated() {
+  climber = gameObject().GetComponentInParent<Climber>();
+}
 
 void ClimberAnimationEvents::Charged() {
   if (Climber* c = climber.get()) c->Jump();

@@ -29,8 +29,10 @@ void ClimberRigging::OnIKPass() {
 
 void ClimberRigging::DoIK(bool left, th::Transform* hand) {
   if (ShoulderRotator* r = rotator.get()) {
-    if (left) r->Onlyleft();
-    else r->Onlyright();
+    if (left)
+      r->Onlyleft();
+    else
+      r->Onlyright();
     r->rotation.x = left ? rotateLeft : rotateRight;
   }
   if (left) {
@@ -47,7 +49,9 @@ void ClimberRigging::DoIK(bool left, th::Transform* hand) {
   OpenEffector(left);
 }
 
-void ClimberRigging::OpenEffector(bool left) { TweenWeight(left, 1, 0.25f); }
+void ClimberRigging::OpenEffector(bool left) {
+  TweenWeight(left, 1, 0.25f);
+}
 
 void ClimberRigging::OffLeft() {
   StopWeightTweens(true);

@@ -42,5 +42,9 @@ void Loader::LoadLevel() {
   th::Scene::LoadScene(index);
 }
 
-int Loader::GetLevelCount() const { return th::Scene::SceneCount() - 1; }
-int Loader::GetLastLevelIndex() const { return th::Scene::SceneCount() - 1; }
+int Loader::GetLevelCount() const {
+  return th::Scene::SceneCount() - 1;
+}
+int Loader::GetLastLevelIndex() const {
+  return th::Scene::SceneCount() - 1;
+}

@@ -5,8 +5,8 @@
 #include "gameflow/Data.h"
 #include "platform/Analytics.h"
 #include "platform/Platform.h"
-#include "platform/Social.h"
 #include "platform/Scene.h"
+#include "platform/Social.h"
 
 namespace TavloGames {
 
@@ -24,7 +24,9 @@ void SdkEvent::InitStart() {
   InitSocial();
 }
 
-void SdkEvent::InitAnalytics() { th::Analytics::Initialize(); }
+void SdkEvent::InitAnalytics() {
+  th::Analytics::Initialize();
+}
 
 void SdkEvent::InitSocial() {
   if (th::Social::IsInitialized())
@@ -37,10 +39,17 @@ void SdkEvent::Event(TavloEventType type) {
   if (th::Platform::IsEditorOnWindows()) return;
   th::ProgressionStatus status;
   switch (type) {
-    case TavloEventType::Start: status = th::ProgressionStatus::Start; break;
-    case TavloEventType::Win: status = th::ProgressionStatus::Complete; break;
-    case TavloEventType::Fail: status = th::ProgressionStatus::Fail; break;
-    default: return;
+    case TavloEventType::Start:
+      status = th::ProgressionStatus::Start;
+      break;
+    case TavloEventType::Win:
+      status = th::ProgressionStatus::Complete;
+      break;
+    case TavloEventType::Fail:
+      status = th::ProgressionStatus::Fail;
+      break;
+    default:
+      return;
   }
   th::Analytics::ProgressionEvent(status, std::to_string(Data::LevelShow()));
 }

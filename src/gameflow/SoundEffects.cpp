@@ -12,20 +12,34 @@ constexpr float kAmbientVolume = 0.25f;  // under the effects, never over them
 
 const char* SoundEffects::Name(SoundEffect effect) {
   switch (effect) {
-    case SoundEffect::Throw: return "throw";
-    case SoundEffect::Stick: return "stick";
-    case SoundEffect::Jump: return "jump";
-    case SoundEffect::Catch: return "catch";
-    case SoundEffect::KnockOff: return "knock_off";
-    case SoundEffect::EnemyHit: return "enemy_hit";
-    case SoundEffect::Warning: return "warning";
-    case SoundEffect::Impact: return "impact";
-    case SoundEffect::Conveyor: return "conveyor";
-    case SoundEffect::Fall: return "fall";
-    case SoundEffect::Win: return "win";
-    case SoundEffect::Lose: return "lose";
-    case SoundEffect::GoldTick: return "gold_tick";
-    case SoundEffect::Purchase: return "purchase";
+    case SoundEffect::Throw:
+      return "throw";
+    case SoundEffect::Stick:
+      return "stick";
+    case SoundEffect::Jump:
+      return "jump";
+    case SoundEffect::Catch:
+      return "catch";
+    case SoundEffect::KnockOff:
+      return "knock_off";
+    case SoundEffect::EnemyHit:
+      return "enemy_hit";
+    case SoundEffect::Warning:
+      return "warning";
+    case SoundEffect::Impact:
+      return "impact";
+    case SoundEffect::Conveyor:
+      return "conveyor";
+    case SoundEffect::Fall:
+      return "fall";
+    case SoundEffect::Win:
+      return "win";
+    case SoundEffect::Lose:
+      return "lose";
+    case SoundEffect::GoldTick:
+      return "gold_tick";
+    case SoundEffect::Purchase:
+      return "purchase";
   }
   return "";
 }

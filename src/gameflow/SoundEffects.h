@@ -5,7 +5,20 @@
 namespace TavloGames {
 
 enum class SoundEffect {
-  Throw, Stick, Jump, Catch, KnockOff, EnemyHit, Warning, Impact, Conveyor, Fall, Win, Lose, GoldTick, Purchase
+  Throw,
+  Stick,
+  Jump,
+  Catch,
+  KnockOff,
+  EnemyHit,
+  Warning,
+  Impact,
+  Conveyor,
+  Fall,
+  Win,
+  Lose,
+  GoldTick,
+  Purchase
 };
 
 class SoundEffects {

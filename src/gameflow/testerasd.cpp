@@ -2,4 +2,6 @@
 
 #include "platform/Log.h"
 
-void testerasd::Test() { th::Log::Info("asd"); }
+void testerasd::Test() {
+  th::Log::Info("asd");
+}

@@ -13,10 +13,10 @@ class AimConstraint : public Component {
   static void Register();
 
   ObjectRef target;
-  ObjectRef bone;                // none: the Head of the rig on this object or below
-  Vec3 axis{0, 0, 1};            // the bone's local axis that should point at the target
-  float weight = 1;              // 0 keeps the animated pose, 1 aims fully
-  float clampAngle = 80;         // the largest turn away from the animated direction, degrees
+  ObjectRef bone;         // none: the Head of the rig on this object or below
+  Vec3 axis{0, 0, 1};     // the bone's local axis that should point at the target
+  float weight = 1;       // 0 keeps the animated pose, 1 aims fully
+  float clampAngle = 80;  // the largest turn away from the animated direction, degrees
 
   void OnCreated() override;
   void OnDestroyed() override;

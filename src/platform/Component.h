@@ -63,14 +63,14 @@ class Component {
   const TypeInfo* type_ = nullptr;
   Handle handle_;
   bool enabled_ = true;
-  bool created_ = false;       // OnCreated has run
-  bool started_ = false;       // OnFirstFrame has run
-  bool enabledHooked_ = false; // OnEnabled ran without a matching OnDisabled
+  bool created_ = false;        // OnCreated has run
+  bool started_ = false;        // OnFirstFrame has run
+  bool enabledHooked_ = false;  // OnEnabled ran without a matching OnDisabled
   bool destroying_ = false;
-  bool pendingCreation_ = false;  // inside an open creation batch
-  bool dead_ = false;             // destroyed; memory freed at the next compaction
-  bool queuedFirstFrame_ = false; // in the world's first-frame queue
-  uint64_t order_ = 0;            // creation order within the world
+  bool pendingCreation_ = false;   // inside an open creation batch
+  bool dead_ = false;              // destroyed; memory freed at the next compaction
+  bool queuedFirstFrame_ = false;  // in the world's first-frame queue
+  uint64_t order_ = 0;             // creation order within the world
 };
 
 }  // namespace th

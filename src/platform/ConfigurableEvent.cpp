@@ -28,8 +28,7 @@ void ConfigurableEvent::Invoke() {
     Component* receiver = FindReceiver(binding);
     if (!receiver) {
       if (binding.component.empty())
-        Log::Error("event binding: object '{}' has no component with operation '{}'", obj->name(),
-                   binding.operation);
+        Log::Error("event binding: object '{}' has no component with operation '{}'", obj->name(), binding.operation);
       else
         Log::Error("event binding: object '{}' has no component '{}' with operation '{}'", obj->name(),
                    binding.component, binding.operation);

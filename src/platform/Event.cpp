@@ -40,8 +40,7 @@ EventBase::~EventBase() {
 }
 
 size_t EventBase::listenerCount() const {
-  return static_cast<size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->live; }));
+  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->live; }));
 }
 
 ListenerId EventBase::Insert(std::unique_ptr<Entry> entry) {
@@ -120,8 +119,7 @@ void EventConnection::Disconnect() {
 bool EventConnection::connected() const {
   if (!anchor_ || !*anchor_ || id_ == 0) return false;
   const auto& entries = (*anchor_)->entries_;
-  return std::any_of(entries.begin(), entries.end(),
-                     [this](const auto& e) { return e->live && e->id == id_; });
+  return std::any_of(entries.begin(), entries.end(), [this](const auto& e) { return e->live && e->id == id_; });
 }
 
 }  // namespace th

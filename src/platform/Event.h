@@ -128,8 +128,7 @@ class EventConnection {
 
  private:
   friend class detail::EventBase;
-  EventConnection(std::shared_ptr<detail::EventBase*> anchor, ListenerId id)
-      : anchor_(std::move(anchor)), id_(id) {}
+  EventConnection(std::shared_ptr<detail::EventBase*> anchor, ListenerId id) : anchor_(std::move(anchor)), id_(id) {}
   std::shared_ptr<detail::EventBase*> anchor_;
   ListenerId id_ = 0;
 };

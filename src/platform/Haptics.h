@@ -4,8 +4,15 @@
 namespace th {
 
 enum class HapticPreset {
-  Selection, Success, Warning, Failure,
-  LightImpact, MediumImpact, HeavyImpact, RigidImpact, SoftImpact
+  Selection,
+  Success,
+  Warning,
+  Failure,
+  LightImpact,
+  MediumImpact,
+  HeavyImpact,
+  RigidImpact,
+  SoftImpact
 };
 // "selection", "success", "warning", "failure", "light", "medium", "heavy",
 // "rigid", "soft"; "?" for a value outside the enum.

@@ -16,8 +16,12 @@ namespace Log {
 using Sink = std::function<void(LogLevel, std::string_view)>;
 
 void Write(LogLevel level, std::string_view message);
-inline void Info(std::string_view message) { Write(LogLevel::Info, message); }
-inline void Error(std::string_view message) { Write(LogLevel::Error, message); }
+inline void Info(std::string_view message) {
+  Write(LogLevel::Info, message);
+}
+inline void Error(std::string_view message) {
+  Write(LogLevel::Error, message);
+}
 template <class... A>
 void Info(fmt::format_string<A...> f, A&&... args) {
   Write(LogLevel::Info, fmt::format(f, std::forward<A>(args)...));

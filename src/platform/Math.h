@@ -24,7 +24,9 @@ constexpr Vec3 kRight{1, 0, 0};
 constexpr Vec3 kUp{0, 1, 0};
 constexpr Vec3 kForward{0, 0, 1};
 
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Quat Identity() {
+  return Quat(1, 0, 0, 0);
+}
 Quat Euler(const Vec3& degrees);
 Vec3 EulerAngles(const Quat& q);  // each in [0, 360)
 Quat AngleAxis(float degrees, const Vec3& axis);

@@ -31,8 +31,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // `maxDistance`. A ray that starts inside a collider does not hit that one.
 bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
              int layerMask = kAllLayers);
-bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-             int layerMask = kAllLayers);
+bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity, int layerMask = kAllLayers);
 // Every collider on a layer of `layerMask` touching the sphere, in registration order.
 std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask = kAllLayers);
 

@@ -28,10 +28,10 @@ class Puppet : public Component {
 
   // The animated character whose rig the puppet copies; none: this object.
   ObjectRef target;
-  float mass = 70;          // kilograms, shared out over the bodies
-  float muscleWeight = 1;   // how hard the muscles turn bodies toward the pose, 0..1
-  float pinWeight = 1;      // how hard they pull bodies to the posed positions, 0..1
-  float killDuration = 1;   // seconds for the muscles to fade out once dead
+  float mass = 70;         // kilograms, shared out over the bodies
+  float muscleWeight = 1;  // how hard the muscles turn bodies toward the pose, 0..1
+  float pinWeight = 1;     // how hard they pull bodies to the posed positions, 0..1
+  float killDuration = 1;  // seconds for the muscles to fade out once dead
 
   PuppetMode mode() const { return mode_; }
   void setMode(PuppetMode mode);

@@ -7,9 +7,7 @@
 
 namespace th {
 
-enum class TextAlignment : int {
-  TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
-};
+enum class TextAlignment : int { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 class Text : public Component {
  public:

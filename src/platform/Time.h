@@ -2,10 +2,10 @@
 
 namespace th::Time {
 
-float DeltaTime();          // scaled frame time in seconds
+float DeltaTime();  // scaled frame time in seconds
 float UnscaledDeltaTime();
-float FixedDeltaTime();     // the physics step, 1/50 s
-float SinceStart();         // scaled seconds since the world started
+float FixedDeltaTime();  // the physics step, 1/50 s
+float SinceStart();      // scaled seconds since the world started
 float UnscaledSinceStart();
 long FrameCount();
 float TimeScale();
@@ -15,7 +15,7 @@ void SetTimeScale(float scale);
 // scaled time stands still. Input, the UI pass, OnPausedFrame and drawing go on.
 bool Paused();
 void SetPaused(bool paused);
-int TargetFrameRate();      // -1 when unset
+int TargetFrameRate();  // -1 when unset
 void SetTargetFrameRate(int fps);
 
 }  // namespace th::Time

@@ -35,13 +35,27 @@ class GameObject;
 
 enum class Ease : uint8_t {
   Linear,
-  InSine, OutSine, InOutSine,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart,
-  InExpo, OutExpo, InOutExpo,
-  InBack, OutBack, InOutBack,
-  InBounce, OutBounce, InOutBounce,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InBack,
+  OutBack,
+  InOutBack,
+  InBounce,
+  OutBounce,
+  InOutBounce,
 };
 
 // The ease of every tween that does not set one.
@@ -106,8 +120,7 @@ Tween Scale(GameObject& obj, const Vec3& to, float duration);
 // point as it was seen from where the object stood when the tween started.
 Tween LookAt(GameObject& obj, const Vec3& worldPoint, float duration, const Vec3& up = math::kUp);
 // A free float: the getter is read once at the start, the setter written every step.
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
-         float duration);
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration);
 
 // Tweens targeting obj, oldest first; returns how many ended. Tweens started by
 // the callbacks of this call are left running.

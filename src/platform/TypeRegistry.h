@@ -17,7 +17,18 @@
 namespace th {
 
 enum class FieldKind {
-  Bool, Int, Float, Text, Vec2, Vec3, Vec4, Quat, Color, Enum, Object, Component,
+  Bool,
+  Int,
+  Float,
+  Text,
+  Vec2,
+  Vec3,
+  Vec4,
+  Quat,
+  Color,
+  Enum,
+  Object,
+  Component,
   Event  // a ConfigurableEvent whose bindings come from level data
 };
 const char* FieldKindName(FieldKind kind);
@@ -33,9 +44,9 @@ struct FieldInfo {
   FieldKind kind = FieldKind::Int;
   bool isArray = false;
   bool required = false;
-  std::vector<std::string> enumNames;         // Enum: value i is named enumNames[i]
-  std::string componentType;                  // Component: the referenced type's name
-  std::function<void*(Component&)> address;   // the member, as the kind's C++ type
+  std::vector<std::string> enumNames;        // Enum: value i is named enumNames[i]
+  std::string componentType;                 // Component: the referenced type's name
+  std::function<void*(Component&)> address;  // the member, as the kind's C++ type
 };
 
 struct OpInfo {
@@ -60,18 +71,52 @@ struct TypeInfo {
 };
 
 namespace detail {
-template <class M> struct FieldTraits;
-template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
-template <> struct FieldTraits<int> { static constexpr FieldKind kind = FieldKind::Int; };
-template <> struct FieldTraits<float> { static constexpr FieldKind kind = FieldKind::Float; };
-template <> struct FieldTraits<std::string> { static constexpr FieldKind kind = FieldKind::Text; };
-template <> struct FieldTraits<Vec2> { static constexpr FieldKind kind = FieldKind::Vec2; };
-template <> struct FieldTraits<Vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
-template <> struct FieldTraits<Vec4> { static constexpr FieldKind kind = FieldKind::Vec4; };
-template <> struct FieldTraits<Quat> { static constexpr FieldKind kind = FieldKind::Quat; };
-template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
-template <> struct FieldTraits<ObjectRef> { static constexpr FieldKind kind = FieldKind::Object; };
-template <> struct FieldTraits<ConfigurableEvent> { static constexpr FieldKind kind = FieldKind::Event; };
+template <class M>
+struct FieldTraits;
+template <>
+struct FieldTraits<bool> {
+  static constexpr FieldKind kind = FieldKind::Bool;
+};
+template <>
+struct FieldTraits<int> {
+  static constexpr FieldKind kind = FieldKind::Int;
+};
+template <>
+struct FieldTraits<float> {
+  static constexpr FieldKind kind = FieldKind::Float;
+};
+template <>
+struct FieldTraits<std::string> {
+  static constexpr FieldKind kind = FieldKind::Text;
+};
+template <>
+struct FieldTraits<Vec2> {
+  static constexpr FieldKind kind = FieldKind::Vec2;
+};
+template <>
+struct FieldTraits<Vec3> {
+  static constexpr FieldKind kind = FieldKind::Vec3;
+};
+template <>
+struct FieldTraits<Vec4> {
+  static constexpr FieldKind kind = FieldKind::Vec4;
+};
+template <>
+struct FieldTraits<Quat> {
+  static constexpr FieldKind kind = FieldKind::Quat;
+};
+template <>
+struct FieldTraits<Color> {
+  static constexpr FieldKind kind = FieldKind::Color;
+};
+template <>
+struct FieldTraits<ObjectRef> {
+  static constexpr FieldKind kind = FieldKind::Object;
+};
+template <>
+struct FieldTraits<ConfigurableEvent> {
+  static constexpr FieldKind kind = FieldKind::Event;
+};
 
 template <class C, class M>
 std::function<void*(Component&)> AddressOf(M C::*member) {
@@ -119,8 +164,7 @@ class TypeBuilder {
   }
 
   TypeBuilder& Op(std::string name, void (C::*fn)()) {
-    return AddOp(std::move(name), OpArgKind::None,
-                 [fn](Component& c, const OpArg&) { (static_cast<C&>(c).*fn)(); });
+    return AddOp(std::move(name), OpArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<C&>(c).*fn)(); });
   }
   TypeBuilder& Op(std::string name, void (C::*fn)(int)) {
     return AddOp(std::move(name), OpArgKind::Int, [fn](Component& c, const OpArg& a) {
@@ -150,8 +194,10 @@ class TypeBuilder {
   }
 
  private:
-  template <class T> struct IsVector : std::false_type {};
-  template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
+  template <class T>
+  struct IsVector : std::false_type {};
+  template <class T, class A>
+  struct IsVector<std::vector<T, A>> : std::true_type {};
 
   template <class M>
   static void SetKind(FieldInfo& f) {
@@ -162,11 +208,15 @@ class TypeBuilder {
       f.kind = detail::FieldTraits<M>::kind;
     }
   }
-  template <class R> struct RefTarget;
-  template <class T> struct RefTarget<Ref<T>> {
+  template <class R>
+  struct RefTarget;
+  template <class T>
+  struct RefTarget<Ref<T>> {
     static std::string Name() {
-      if constexpr (std::is_same_v<T, Component>) return kAnyComponentType;
-      else return T::kTypeName;
+      if constexpr (std::is_same_v<T, Component>)
+        return kAnyComponentType;
+      else
+        return T::kTypeName;
     }
   };
 
@@ -185,8 +235,7 @@ class TypeRegistry {
   // Each component class declares `static constexpr const char* kTypeName`.
   template <class C>
   TypeBuilder<C> Register(std::string baseName = {}) {  // NOLINT(performance-unnecessary-value-param): moved into Add
-    TypeInfo& info = Add(C::kTypeName, std::move(baseName),
-                         [] { return std::unique_ptr<Component>(new C()); });
+    TypeInfo& info = Add(C::kTypeName, std::move(baseName), [] { return std::unique_ptr<Component>(new C()); });
     // &C::OnFrame names Component::OnFrame unless C (or a base between) overrides it.
     info.hasFrame = !std::is_same_v<decltype(&C::OnFrame), void (Component::*)()>;
     info.hasLateFrame = !std::is_same_v<decltype(&C::OnLateFrame), void (Component::*)()>;

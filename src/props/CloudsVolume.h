@@ -13,8 +13,8 @@ class CloudsVolume : public th::Component {
  public:
   static constexpr const char* kTypeName = "CloudsVolume";
 
-  int volumeSamples = 50;   // slices
-  float volumeSize = 500;   // height of the volume, world units
+  int volumeSamples = 50;      // slices
+  float volumeSize = 500;      // height of the volume, world units
   std::string quadMesh;        // built-in mesh name of one slice
   std::string cloudsMaterial;  // shared material name, a "clouds" shader
 

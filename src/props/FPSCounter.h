@@ -15,8 +15,8 @@ class FPSCounter : public th::Component {
  public:
   static constexpr const char* kTypeName = "FPSCounter";
 
-  bool DontDestroy = true;  // the counter's object survives scene loads
-  bool useTmp = true;       // write to _tmp rather than _text
+  bool DontDestroy = true;     // the counter's object survives scene loads
+  bool useTmp = true;          // write to _tmp rather than _text
   th::Ref<th::Text> _text;     // found on the object when not set
   th::Ref<th::RichText> _tmp;  // found on the object when not set
 

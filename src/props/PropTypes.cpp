@@ -26,8 +26,10 @@ void RegisterPropTypes(th::TypeRegistry& r) {
   r.Register<CloudsVolume>()
       .Field("volumeSamples", &CloudsVolume::volumeSamples)
       .Field("volumeSize", &CloudsVolume::volumeSize)
-      .Field("quadMesh", &CloudsVolume::quadMesh).Required()
-      .Field("cloudsMaterial", &CloudsVolume::cloudsMaterial).Required();
+      .Field("quadMesh", &CloudsVolume::quadMesh)
+      .Required()
+      .Field("cloudsMaterial", &CloudsVolume::cloudsMaterial)
+      .Required();
   r.Register<PathMover>().Field("target", &PathMover::target).Required();
   r.Register<rotate>()
       .Field("XSpeed", &rotate::XSpeed)

@@ -17,9 +17,9 @@ class Stopper : public th::Component {
  public:
   static constexpr const char* kTypeName = "Stopper";
 
-  float StopOn = 0.5f;         // fraction of the effect's duration before it pauses
-  float AlphaAfterTime = 1;    // seconds between the pause and the first alpha step
-  float AlphaAnimTime = 1;     // seconds for all ten alpha steps
+  float StopOn = 0.5f;       // fraction of the effect's duration before it pauses
+  float AlphaAfterTime = 1;  // seconds between the pause and the first alpha step
+  float AlphaAnimTime = 1;   // seconds for all ten alpha steps
 
   void OnEnabled() override;
 

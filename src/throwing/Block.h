@@ -12,7 +12,6 @@ namespace TavloGames {
 void RegisterThrowingTypes(th::TypeRegistry& r);
 }
 
-
 class Block : public th::Component {
  public:
   static constexpr const char* kTypeName = "Block";

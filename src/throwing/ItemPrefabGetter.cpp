@@ -8,7 +8,9 @@ namespace {
 constexpr const char* kCatalogueSkinKey = "CurrentItemIndex";
 }  // namespace
 
-void ItemPrefabGetter::OnCreated() { Instance = this; }
+void ItemPrefabGetter::OnCreated() {
+  Instance = this;
+}
 
 TavloGames::ThrowableItem* ItemPrefabGetter::GetPrefab() const {
   if (ItemPrefab.empty()) {
@@ -24,9 +26,13 @@ TavloGames::ThrowableItem* ItemPrefabGetter::GetPrefab() const {
   return ItemPrefab[static_cast<size_t>(index)].get();
 }
 
-int ItemPrefabGetter::GetCurrentItem() { return th::Store().GetInt(kCatalogueSkinKey, 0); }
+int ItemPrefabGetter::GetCurrentItem() {
+  return th::Store().GetInt(kCatalogueSkinKey, 0);
+}
 
-int ItemPrefabGetter::GetSetCurrentItem() { return th::Store().GetInt(kCatalogueSkinKey, 0); }
+int ItemPrefabGetter::GetSetCurrentItem() {
+  return th::Store().GetInt(kCatalogueSkinKey, 0);
+}
 
 void ItemPrefabGetter::SetSetCurrentItem(int index) {
   th::Store().SetInt(kCatalogueSkinKey, index);

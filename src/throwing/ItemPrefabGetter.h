@@ -15,7 +15,6 @@ namespace TavloGames {
 void RegisterThrowingTypes(th::TypeRegistry& r);
 }
 
-
 class ItemPrefabGetter : public th::Component {
  public:
   static constexpr const char* kTypeName = "ItemPrefabGetter";

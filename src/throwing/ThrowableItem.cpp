@@ -52,8 +52,8 @@ void ThrowableItem::ChangeItemRuntime(int type) {
     if (variant) variant->gameObject().SetActive(false);
   if (type < 0 || type >= static_cast<int>(Items.size())) {
     // The index comes from the save, which may be from another build or edited.
-    th::Log::Error("ThrowableItem '{}': skin {} is outside its {} variants; showing skin 0", gameObject().name(),
-                   type, Items.size());
+    th::Log::Error("ThrowableItem '{}': skin {} is outside its {} variants; showing skin 0", gameObject().name(), type,
+                   Items.size());
     type = 0;
   }
   if (ThrowableItemData* shown = Items[static_cast<size_t>(type)].get()) shown->gameObject().SetActive(true);
@@ -64,8 +64,7 @@ void ThrowableItem::ItemChanged_Editor() {
   for (const auto& variant : Items)
     if (variant) variant->gameObject().SetActive(false);
   if (itemType >= 1 && itemType <= static_cast<int>(Items.size()))
-    if (ThrowableItemData* shown = Items[static_cast<size_t>(itemType - 1)].get())
-      shown->gameObject().SetActive(true);
+    if (ThrowableItemData* shown = Items[static_cast<size_t>(itemType - 1)].get()) shown->gameObject().SetActive(true);
 }
 
 bool ThrowableItem::CheckForCollider() {

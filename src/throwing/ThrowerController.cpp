@@ -62,8 +62,7 @@ void ThrowerController::OnFrame() {
   lastItemTime = th::Time::UnscaledSinceStart();
 }
 
-void ThrowerController::MouseDown(const th::Vec3& rayOrigin, const th::Vec3& position,
-                                  const th::RaycastHit& hitInfo) {
+void ThrowerController::MouseDown(const th::Vec3& rayOrigin, const th::Vec3& position, const th::RaycastHit& hitInfo) {
   Haptic::Vibrate(EventTypes::ObjectThrowed);
 
   ItemPrefabGetter* catalogue = ItemPrefabGetter::Instance.get();
@@ -155,8 +154,7 @@ void ThrowerController::MouseDown(const th::Vec3& rayOrigin, const th::Vec3& pos
 
 void ThrowerController::ItemPlaced(ThrowableItem* item) {
   const std::string& tag = item->triggeredTag;
-  if (item->isComingForSpider || tag == "Enemy" || tag == "Spider" || tag == "DropProjectile" || tag == "Block")
-    return;
+  if (item->isComingForSpider || tag == "Enemy" || tag == "Spider" || tag == "DropProjectile" || tag == "Block") return;
   Haptic::Vibrate(EventTypes::ObjectPlaced);
   if (!item->CheckForCollider()) return;
   ThrowableItems.emplace_back(item);

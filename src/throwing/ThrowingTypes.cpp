@@ -1,18 +1,19 @@
 #include "throwing/ThrowingTypes.h"
 
+#include "platform/TypeRegistry.h"
 #include "throwing/Block.h"
 #include "throwing/ItemPrefabGetter.h"
 #include "throwing/ThrowableItem.h"
 #include "throwing/ThrowableItemData.h"
 #include "throwing/ThrowerController.h"
-#include "platform/TypeRegistry.h"
 
 namespace TavloGames {
 
 void RegisterThrowingTypes(th::TypeRegistry& r) {
   r.Register<ThrowerController>()
       .Field("ThrowableItemPrefab", &ThrowerController::ThrowableItemPrefab)
-      .Field("ThrowableItemSpawnPosition", &ThrowerController::ThrowableItemSpawnPosition).Required()
+      .Field("ThrowableItemSpawnPosition", &ThrowerController::ThrowableItemSpawnPosition)
+      .Required()
       .Field("rayLayerMask", &ThrowerController::rayLayerMask)
       .Field("clickInterval", &ThrowerController::clickInterval)
       .Field("z", &ThrowerController::z);
@@ -26,14 +27,19 @@ void RegisterThrowingTypes(th::TypeRegistry& r) {
       .Op("ChangeItemRuntime", &ThrowableItem::ChangeItemRuntime)
       .Op("ItemChanged_Editor", &ThrowableItem::ItemChanged_Editor);
   r.Register<ThrowableItemData>()
-      .Field("LeftHand", &ThrowableItemData::LeftHand).Required()
-      .Field("RightHand", &ThrowableItemData::RightHand).Required()
-      .Field("FarLeftHand", &ThrowableItemData::FarLeftHand).Required()
-      .Field("FarRightHand", &ThrowableItemData::FarRightHand).Required()
+      .Field("LeftHand", &ThrowableItemData::LeftHand)
+      .Required()
+      .Field("RightHand", &ThrowableItemData::RightHand)
+      .Required()
+      .Field("FarLeftHand", &ThrowableItemData::FarLeftHand)
+      .Required()
+      .Field("FarRightHand", &ThrowableItemData::FarRightHand)
+      .Required()
       .Field("OffsetX", &ThrowableItemData::OffsetX)
       .Field("OffsetY", &ThrowableItemData::OffsetY);
   r.Register<ItemPrefabGetter>()
-      .Field("ItemPrefab", &ItemPrefabGetter::ItemPrefab).Required()
+      .Field("ItemPrefab", &ItemPrefabGetter::ItemPrefab)
+      .Required()
       .Field("startLineMaterial", &ItemPrefabGetter::startLineMaterial);
   r.Register<Block>()
       .Field("blockType", &Block::blockType)

@@ -12,7 +12,9 @@ void GoldAdder::OnFirstFrame() {
   if (GameManager::OnGoldAdded) GameManager::OnGoldAdded->Add(this, &GoldAdder::GoldAdded);
 }
 
-void GoldAdder::GoldAdded(float gold) { th::StartRoutine(*this, CountUp(gold)); }
+void GoldAdder::GoldAdded(float gold) {
+  th::StartRoutine(*this, CountUp(gold));
+}
 
 void GoldAdder::SetText(const std::string& text) {
   if (th::Text* label = goldText.get()) label->text = text;

@@ -22,7 +22,9 @@ MoneyConverter::MoneyConverter() {
   for (char c = 'a'; c <= 'z'; ++c) _ExtendedDigitLetters.emplace_back(1, c);
 }
 
-std::string MoneyConverter::GetMoneyString(double money) const { return NumberToTruncatedDigits(money); }
+std::string MoneyConverter::GetMoneyString(double money) const {
+  return NumberToTruncatedDigits(money);
+}
 
 std::string MoneyConverter::NumberToTruncatedDigits(double number) const {
   // Dividing an endless amount never brings it below 1000: fixed texts instead.

@@ -15,7 +15,7 @@ class PauseMenu : public th::Component {
  public:
   static constexpr const char* kTypeName = "PauseMenu";
 
-  th::Ref<th::CanvasGroup> panel;  // the group on this object when empty
+  th::Ref<th::CanvasGroup> panel;   // the group on this object when empty
   th::Ref<th::Button> pauseButton;  // shown while the level is played
   th::Ref<th::Button> resumeButton;
   th::Ref<th::Button> restartButton;

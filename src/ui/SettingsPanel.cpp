@@ -1,10 +1,10 @@
 #include "ui/SettingsPanel.h"
 
 #include "gameflow/Data.h"
+#include "gameflow/SoundEffects.h"
 #include "platform/Display.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
-#include "gameflow/SoundEffects.h"
 #include "ui/Settings.h"
 
 namespace TavloGames {
@@ -44,7 +44,9 @@ void SettingsPanel::Open() {
   Show(true);
 }
 
-void SettingsPanel::Close() { Show(false); }
+void SettingsPanel::Close() {
+  Show(false);
+}
 
 void SettingsPanel::Show(bool on) {
   open_ = on;

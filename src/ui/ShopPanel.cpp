@@ -17,7 +17,9 @@ using TavloGames::Data;
 using TavloGames::GameManager;
 
 namespace {
-std::string ItemStatusKey(int index) { return "ItemStatus" + std::to_string(index); }
+std::string ItemStatusKey(int index) {
+  return "ItemStatus" + std::to_string(index);
+}
 
 void SetShown(const th::Ref<th::Button>& button, bool shown) {
   if (button) button->gameObject().SetActive(shown);
@@ -30,21 +32,27 @@ void SetPriceLabel(const th::Ref<th::Button>& button, float price) {
 }
 }  // namespace
 
-int ShopPanel::GetSetCurrentItem() { return th::Store().GetInt("CurrentItemIndex", 0); }
+int ShopPanel::GetSetCurrentItem() {
+  return th::Store().GetInt("CurrentItemIndex", 0);
+}
 
 void ShopPanel::SetCurrentItem(int index) {
   th::Store().SetInt("CurrentItemIndex", index);
   th::Store().Save();
 }
 
-bool ShopPanel::IsItemBought(int index) { return th::Store().GetInt(ItemStatusKey(index), 0) == 1; }
+bool ShopPanel::IsItemBought(int index) {
+  return th::Store().GetInt(ItemStatusKey(index), 0) == 1;
+}
 
 void ShopPanel::SetItemStatus(int index, bool bought) {
   th::Store().SetInt(ItemStatusKey(index), bought ? 1 : 0);
   th::Store().Save();
 }
 
-th::CanvasGroup* ShopPanel::canvasGroup() const { return gameObject().GetComponent<th::CanvasGroup>(); }
+th::CanvasGroup* ShopPanel::canvasGroup() const {
+  return gameObject().GetComponent<th::CanvasGroup>();
+}
 
 // Item indexes come from level bindings and the save file; one the shop's
 // lists do not cover is reported instead of read past the end.
@@ -55,7 +63,9 @@ bool ShopPanel::HasItem(int index, const char* operation) const {
   return ok;
 }
 
-void ShopPanel::OnCreated() { SetItemStatus(0, true); }
+void ShopPanel::OnCreated() {
+  SetItemStatus(0, true);
+}
 
 void ShopPanel::Open(bool animate) {
   if (buyButton) {
@@ -86,8 +96,7 @@ void ShopPanel::Open(bool animate) {
   }
 
   for (size_t i = 0; i < buyableItemImages.size(); ++i) {
-    if (th::Image* image = buyableItemImages[i].get(); image && i < ItemSprites.size())
-      image->sprite = ItemSprites[i];
+    if (th::Image* image = buyableItemImages[i].get(); image && i < ItemSprites.size()) image->sprite = ItemSprites[i];
     if (i < buyableItemLocks.size() && buyableItemLocks[i])
       buyableItemLocks[i]->SetActive(!IsItemBought(static_cast<int>(i)));
   }

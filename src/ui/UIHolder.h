@@ -18,7 +18,7 @@ class UIHolder : public th::Component {
   th::Ref<th::CanvasGroup> StartPanel;
   th::Ref<th::CanvasGroup> EndGamePanel;
   th::Ref<th::CanvasGroup> SkinPanel;
-  std::vector<th::Ref<th::Image>> EndGameIcons;    // 0: win, 1: loss
+  std::vector<th::Ref<th::Image>> EndGameIcons;     // 0: win, 1: loss
   std::vector<th::Ref<th::Button>> EndGameButtons;  // 0: win, 1: loss
 
   void OnEnabled() override;

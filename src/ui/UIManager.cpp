@@ -36,7 +36,9 @@ th::CanvasGroup* UIManager::Panel(th::Ref<th::CanvasGroup> UIHolder::*panel) con
   return cg;
 }
 
-void UIManager::OpenStartPanel() { AnimateCanvasGroup(Panel(&UIHolder::StartPanel), true, false, 0.5f); }
+void UIManager::OpenStartPanel() {
+  AnimateCanvasGroup(Panel(&UIHolder::StartPanel), true, false, 0.5f);
+}
 
 void UIManager::AnimateCanvasGroup(th::CanvasGroup* cg, bool on, bool isSkinPanel, float time) {
   if (!cg) return;

@@ -2,17 +2,17 @@
 
 #include "hazards/Enemy.h"
 #include "hazards/Spider.h"
+#include "platform/TypeRegistry.h"
 #include "ui/FingerTutorial.h"
 #include "ui/GoldAdder.h"
 #include "ui/GoldCounter.h"
 #include "ui/HapticUI.h"
 #include "ui/LevelCounter.h"
+#include "ui/MenuTypes.h"
 #include "ui/ShopPanel.h"
 #include "ui/UIEvent.h"
 #include "ui/UIHolder.h"
-#include "ui/MenuTypes.h"
 #include "ui/UIManager.h"
-#include "platform/TypeRegistry.h"
 
 namespace TavloGames {
 
@@ -22,19 +22,27 @@ void RegisterUITypes(th::TypeRegistry& r) {
       .Field("OpenStartPanelOnStart", &UIManager::OpenStartPanelOnStart)
       .Op("OpenStartPanel", &UIManager::OpenStartPanel);
   r.Register<UIHolder>()
-      .Field("InGamePanel", &UIHolder::InGamePanel).Required()
-      .Field("StartPanel", &UIHolder::StartPanel).Required()
-      .Field("EndGamePanel", &UIHolder::EndGamePanel).Required()
-      .Field("SkinPanel", &UIHolder::SkinPanel).Required()
-      .Field("EndGameIcons", &UIHolder::EndGameIcons).Required()
-      .Field("EndGameButtons", &UIHolder::EndGameButtons).Required()
+      .Field("InGamePanel", &UIHolder::InGamePanel)
+      .Required()
+      .Field("StartPanel", &UIHolder::StartPanel)
+      .Required()
+      .Field("EndGamePanel", &UIHolder::EndGamePanel)
+      .Required()
+      .Field("SkinPanel", &UIHolder::SkinPanel)
+      .Required()
+      .Field("EndGameIcons", &UIHolder::EndGameIcons)
+      .Required()
+      .Field("EndGameButtons", &UIHolder::EndGameButtons)
+      .Required()
       .Op("SetEndGameIcon", &UIHolder::SetEndGameIcon);
   r.Register<UIEvent>()
       .EnumField("ButtonType", &UIEvent::ButtonType, {"Start", "Continue", "Skin"})
       .Op("Clicked", &UIEvent::Clicked);
   r.Register<GoldAdder>()
-      .Field("goldObject", &GoldAdder::goldObject).Required()
-      .Field("goldText", &GoldAdder::goldText).Required()
+      .Field("goldObject", &GoldAdder::goldObject)
+      .Required()
+      .Field("goldText", &GoldAdder::goldText)
+      .Required()
       .Op("GoldAdded", &GoldAdder::GoldAdded);
   r.Register<GoldCounter>();
   r.Register<LevelCounter>();
@@ -45,9 +53,12 @@ void RegisterUITypes(th::TypeRegistry& r) {
       .Field("buyableItemFrames", &ShopPanel::buyableItemFrames)
       .Field("buyableItemLocks", &ShopPanel::buyableItemLocks)
       .Field("itemLock", &ShopPanel::itemLock)
-      .Field("buyButton", &ShopPanel::buyButton).Required()
-      .Field("cantBuyButton", &ShopPanel::cantBuyButton).Required()
-      .Field("selectButton", &ShopPanel::selectButton).Required()
+      .Field("buyButton", &ShopPanel::buyButton)
+      .Required()
+      .Field("cantBuyButton", &ShopPanel::cantBuyButton)
+      .Required()
+      .Field("selectButton", &ShopPanel::selectButton)
+      .Required()
       .Field("ShowRoom_Items", &ShopPanel::ShowRoom_Items)
       .Field("ShowRoom_Scaler", &ShopPanel::ShowRoom_Scaler)
       .Field("NormalScale", &ShopPanel::NormalScale)

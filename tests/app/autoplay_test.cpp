@@ -2,15 +2,14 @@
 // person's limits, repeats itself for a seed, and plays the shipped levels.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -34,8 +33,8 @@ class AutoplaySkill : public ::testing::TestWithParam<AutoplaySkillCase> {};
 TEST_P(AutoplaySkill, WinsLevel1WithinAPersonsLimits) {
   TestTempDir tmp;
   const test::ProcessResult r = AutoplayRun(tmp, "d",
-                                            {"--scene", "1", "--seconds", "60", "--seed", "11", "--autoplay",
-                                             "--skill", GetParam().skill, "--record", (tmp / "taps.json").string()});
+                                            {"--scene", "1", "--seconds", "60", "--seed", "11", "--autoplay", "--skill",
+                                             GetParam().skill, "--record", (tmp / "taps.json").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(test::SummaryLine(r.out, "result"), "won") << r.out;
 
@@ -94,7 +93,9 @@ struct AutoplayUsageCase {
   std::vector<std::string> args;
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const AutoplayUsageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AutoplayUsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AutoplayUsage : public ::testing::TestWithParam<AutoplayUsageCase> {};
 
@@ -110,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AutoplayUsageCase{"KeepPlayingWithoutBot", {"--keep-playing"}},
                       AutoplayUsageCase{"UnknownSkill", {"--autoplay", "--skill", "godlike"}},
                       AutoplayUsageCase{"UnknownPlan", {"--autoplay", "sometimes"}},
-                      AutoplayUsageCase{"BotAndScript",
-                                        {"--autoplay", "--script",
-                                         std::string(TOEHOLD_ASSETS_DIR) + "/scripts/level1-win.json"}}),
+                      AutoplayUsageCase{
+                          "BotAndScript",
+                          {"--autoplay", "--script", std::string(TOEHOLD_ASSETS_DIR) + "/scripts/level1-win.json"}}),
     [](const ::testing::TestParamInfo<AutoplayUsageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

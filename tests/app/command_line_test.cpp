@@ -43,7 +43,9 @@ struct WindowFlagCase {
   std::optional<bool> fullscreen;
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const WindowFlagCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowFlagCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CommandLineWindowTest : public ::testing::TestWithParam<WindowFlagCase> {};
 
@@ -71,7 +73,9 @@ struct NumberFlagCase {
   const char* message;  // empty: accepted
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const NumberFlagCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberFlagCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CommandLineNumberTest : public ::testing::TestWithParam<NumberFlagCase> {};
 

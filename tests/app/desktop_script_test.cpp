@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -42,9 +42,9 @@ TEST(DesktopScriptReplay, Level1TapsPlayAsTheyDoHeadless) {
   std::filesystem::remove_all(tmp / "data");  // both start from a fresh install
   const test::ProcessResult desktop =
       test::RunProcess(tmp.path(),
-                       {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--screenshot",
-                        (tmp / "shot.png").string(), "--frames", "280", "--script", script, "--data-dir",
-                        (tmp / "data").string(), "--log", (tmp / "desktop.log").string()},
+                       {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY,
+                        "--screenshot", (tmp / "shot.png").string(), "--frames", "280", "--script", script,
+                        "--data-dir", (tmp / "data").string(), "--log", (tmp / "desktop.log").string()},
                        unset, xdg);
   ASSERT_EQ(desktop.exitCode, 0) << desktop.err;
 

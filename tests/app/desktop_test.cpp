@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTempDir.h"
-#include "support/ProcessRun.h"
 #include "engine/core/World.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
 #include "platform/UI.h"
+#include "support/ProcessRun.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -98,7 +98,9 @@ class DesktopScreenshotTest : public ::testing::Test {
   }
   DesktopResult Shoot(const std::vector<std::string>& gameArgs, const std::filesystem::path& png) {
     std::vector<std::string> args = {xvfb_,
-                                     "-a", "-n", test::XvfbFirstServer(),
+                                     "-a",
+                                     "-n",
+                                     test::XvfbFirstServer(),
                                      "-s",
                                      "-screen 0 1080x1920x24",
                                      TOEHOLD_BINARY,
@@ -234,11 +236,12 @@ void DesktopWriteUiFixture(const std::filesystem::path& dir) {
     {"id": "locked", "name": "Locked", "parent": "canvas",
      "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
                     {"type": "CanvasGroup", "fields": {"interactable": false}}]},
-    )") + button("normal", "canvas", 0.25f, 0.75f) + ",\n" + button("disabled", "locked", 0.75f, 0.75f) + ",\n" +
-                                                          button("held", "canvas", 0.25f, 0.4f) + ",\n" +
-                                                          label("green", 0.45f, "<color=#00ff00>MMM</color>") + ",\n" +
-                                                          label("plain", 0.25f, "MMM") + ",\n" +
-                                                          label("bold", 0.1f, "<b>MMM</b>") + "\n]}");
+    )") + button("normal", "canvas", 0.25f, 0.75f) +
+                                             ",\n" + button("disabled", "locked", 0.75f, 0.75f) + ",\n" +
+                                             button("held", "canvas", 0.25f, 0.4f) + ",\n" +
+                                             label("green", 0.45f, "<color=#00ff00>MMM</color>") + ",\n" +
+                                             label("plain", 0.25f, "MMM") + ",\n" + label("bold", 0.1f, "<b>MMM</b>") +
+                                             "\n]}");
   // The pointer held on the third button from the first frame on.
   WriteWholeFile(dir / "held.json", R"({"events": [{"time": 0, "hold": [270, 768], "duration": 5}]})");
 }
@@ -247,9 +250,9 @@ void DesktopWriteUiFixture(const std::filesystem::path& dir) {
 // replace the label's own, bold is heavier than the regular face.
 TEST_F(DesktopScreenshotTest, ButtonStatesAndRichTextShowOnScreen) {
   DesktopWriteUiFixture(tmp / "assets");
-  const DesktopResult r = Shoot({"--assets", (tmp / "assets").string(), "--script", (tmp / "assets/held.json").string(),
-                                 "--frames", "20"},
-                                tmp / "ui.png");
+  const DesktopResult r =
+      Shoot({"--assets", (tmp / "assets").string(), "--script", (tmp / "assets/held.json").string(), "--frames", "20"},
+            tmp / "ui.png");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   DesktopImage image;
   ASSERT_TRUE(DesktopLoadPng(tmp / "ui.png", image)) << r.err;
@@ -266,9 +269,8 @@ TEST_F(DesktopScreenshotTest, ButtonStatesAndRichTextShowOnScreen) {
                         Look{"not clickable: darker, half transparent", 405, 720, (background + pressed) * 0.5f},
                         Look{"pressed", 135, 384, pressed}}) {
     const Vec3 got = DesktopMean(image, l.x - 10, l.y - 10, l.x + 10, l.y + 10);
-    EXPECT_LT(glm::distance(got, l.colour), 0.04f)
-        << l.what << ": " << got.r << " " << got.g << " " << got.b << ", want " << l.colour.r << " " << l.colour.g
-        << " " << l.colour.b;
+    EXPECT_LT(glm::distance(got, l.colour), 0.04f) << l.what << ": " << got.r << " " << got.g << " " << got.b
+                                                   << ", want " << l.colour.r << " " << l.colour.g << " " << l.colour.b;
   }
 
   auto green = [](Vec3 c) { return c.g > 0.5f && c.r < 0.3f && c.b < 0.3f; };
@@ -291,7 +293,9 @@ struct DesktopRect {
 };
 
 Vec3 DesktopHexColour(const std::string& hex) {
-  const auto byte = [&](size_t i) { return static_cast<float>(std::stoi(hex.substr(1 + i * 2, 2), nullptr, 16)) / 255; };
+  const auto byte = [&](size_t i) {
+    return static_cast<float>(std::stoi(hex.substr(1 + i * 2, 2), nullptr, 16)) / 255;
+  };
   return Vec3(byte(0), byte(1), byte(2));
 }
 
@@ -323,7 +327,8 @@ Vec3 DesktopHexColour(const std::string& hex) {
   const Vec2 pivot(f["pivot"][0], f["pivot"][1]);
   const Vec2 size = (hi - lo) + Vec2(f["sizeDelta"][0], f["sizeDelta"][1]) * scale;
   const Vec2 at = lo + (hi - lo) * pivot + Vec2(f["anchoredPosition"][0], f["anchoredPosition"][1]) * scale;
-  out = {at.x - size.x * pivot.x, at.y - size.y * pivot.y, at.x + size.x * (1 - pivot.x), at.y + size.y * (1 - pivot.y)};
+  out = {at.x - size.x * pivot.x, at.y - size.y * pivot.y, at.x + size.x * (1 - pivot.x),
+         at.y + size.y * (1 - pivot.y)};
   return ::testing::AssertionSuccess();
 }
 
@@ -338,7 +343,8 @@ Vec3 DesktopPrefabImageColour(const nlohmann::json& prefab, const std::string& i
 // The real game from scene 0: the start panel shows over the level, and
 // once tapped it is gone and the level shows where it was.
 TEST_F(DesktopScreenshotTest, TheGameStartsOnItsStartPanel) {
-  const nlohmann::json prefab = nlohmann::json::parse(ReadWholeFile(std::string(TOEHOLD_ASSETS_DIR) + "/prefabs/ui.json"));
+  const nlohmann::json prefab =
+      nlohmann::json::parse(ReadWholeFile(std::string(TOEHOLD_ASSETS_DIR) + "/prefabs/ui.json"));
   DesktopRect button, title;
   ASSERT_TRUE(DesktopPrefabRect(prefab, "StartButton", 540, 960, button));
   ASSERT_TRUE(DesktopPrefabRect(prefab, "Title", 540, 960, title));
@@ -351,13 +357,13 @@ TEST_F(DesktopScreenshotTest, TheGameStartsOnItsStartPanel) {
   ASSERT_EQ(start.width, 540);
   // Not blank: the picture varies.
   const Vec3 mean = DesktopMean(start, 0, 0, start.width, start.height);
-  EXPECT_GT(DesktopCount(start, 0, 0, start.width, start.height,
-                         [&](Vec3 c) { return glm::distance(c, mean) > 0.2f; }),
+  EXPECT_GT(DesktopCount(start, 0, 0, start.width, start.height, [&](Vec3 c) { return glm::distance(c, mean) > 0.2f; }),
             start.width * start.height / 20);
   // The button in its colour at both ends (the label is in the middle), the title in white.
   for (float f : {0.06f, 0.94f}) {
     const Vec3 got = DesktopMean(start, button.X(f) - 3, button.Y(0.5f) - 3, button.X(f) + 3, button.Y(0.5f) + 3);
-    EXPECT_LT(glm::distance(got, orange), 0.06f) << "start button at " << f << ": " << got.r << " " << got.g << " " << got.b;
+    EXPECT_LT(glm::distance(got, orange), 0.06f)
+        << "start button at " << f << ": " << got.r << " " << got.g << " " << got.b;
   }
   EXPECT_GT(DesktopCount(start, title.X(0), title.Y(0), title.X(1), title.Y(1),
                          [](Vec3 c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }),
@@ -365,7 +371,8 @@ TEST_F(DesktopScreenshotTest, TheGameStartsOnItsStartPanel) {
 
   // Tapped (in the 1080 x 1920 pixels of scripts), the panel fades away.
   WriteWholeFile(tmp / "start-tap.json", R"({"events": [{"time": 1.0, "tap": [540, 520]}]})");
-  const DesktopResult played = Shoot({"--frames", "150", "--script", (tmp / "start-tap.json").string()}, tmp / "played.png");
+  const DesktopResult played =
+      Shoot({"--frames", "150", "--script", (tmp / "start-tap.json").string()}, tmp / "played.png");
   ASSERT_EQ(played.exitCode, 0) << played.err;
   DesktopImage after;
   ASSERT_TRUE(DesktopLoadPng(tmp / "played.png", after));
@@ -383,7 +390,8 @@ TEST_F(DesktopScreenshotTest, TheGameStartsOnItsStartPanel) {
 // Level 1's winning taps end on the end panel: the win banner, not the loss
 // one, and the continue button, where the layout puts them.
 TEST_F(DesktopScreenshotTest, WinningLevel1ShowsTheEndPanel) {
-  const nlohmann::json prefab = nlohmann::json::parse(ReadWholeFile(std::string(TOEHOLD_ASSETS_DIR) + "/prefabs/ui.json"));
+  const nlohmann::json prefab =
+      nlohmann::json::parse(ReadWholeFile(std::string(TOEHOLD_ASSETS_DIR) + "/prefabs/ui.json"));
   DesktopRect banner, next;
   ASSERT_TRUE(DesktopPrefabRect(prefab, "WinIcon", 540, 960, banner));
   ASSERT_TRUE(DesktopPrefabRect(prefab, "WinContinue", 540, 960, next));
@@ -409,12 +417,14 @@ TEST_F(DesktopScreenshotTest, WinningLevel1ShowsTheEndPanel) {
 // With gold (the G shortcut), the shop opens on SKINS, the third skin is
 // chosen and bought: its lock badge leaves its tile and the save has it.
 TEST_F(DesktopScreenshotTest, TheShopSellsASkinOnScreen) {
-  const nlohmann::json prefab = nlohmann::json::parse(ReadWholeFile(std::string(TOEHOLD_ASSETS_DIR) + "/prefabs/ui.json"));
+  const nlohmann::json prefab =
+      nlohmann::json::parse(ReadWholeFile(std::string(TOEHOLD_ASSETS_DIR) + "/prefabs/ui.json"));
   const Vec3 lockColour = DesktopPrefabImageColour(prefab, "Item2Lock");
   // Script pixels, origin bottom left: SKINS, the third tile, BUY.
   const int tileX = 840, tileY = 920;
   WriteWholeFile(tmp / "shop.json", R"({"events": [{"time": 0.5, "key": "G"}, {"time": 1.0, "tap": [200, 220]},
-      {"time": 2.0, "tap": [)" + std::to_string(tileX) + ", " + std::to_string(tileY) + R"(]}, {"time": 2.6, "tap": [540, 200]}]})");
+      {"time": 2.0, "tap": [)" + std::to_string(tileX) +
+                                        ", " + std::to_string(tileY) + R"(]}, {"time": 2.6, "tap": [540, 200]}]})");
   DesktopImage chosen, bought;
   for (auto [frames, image] : {std::pair{"150", &chosen}, std::pair{"200", &bought}}) {
     std::filesystem::remove_all(tmp / "data");
@@ -450,7 +460,8 @@ TEST_F(DesktopScreenshotTest, AThrownHandholdLandsWhereTheTapWas) {
   DesktopImage control, thrown;
   for (auto [script, image] : {std::pair{"control", &control}, std::pair{"throw", &thrown}}) {
     const std::filesystem::path png = tmp / (std::string(script) + ".png");
-    const DesktopResult r = Shoot({"--frames", "281", "--script", (tmp / (std::string(script) + ".json")).string()}, png);
+    const DesktopResult r =
+        Shoot({"--frames", "281", "--script", (tmp / (std::string(script) + ".json")).string()}, png);
     ASSERT_EQ(r.exitCode, 0) << script << ": " << r.err;
     ASSERT_TRUE(DesktopLoadPng(png, *image)) << script;
     ASSERT_EQ(image->width, 540);
@@ -520,7 +531,8 @@ TEST_F(DesktopScreenshotTest, F1OpensAndClosesTheDebugOverlay) {
       EXPECT_GT(changed, corner / 4) << c.name << ": no overlay at the top left";
     else
       EXPECT_EQ(changed, 0) << c.name << ": the top left differs from the run without the key";
-    EXPECT_EQ(differing(shots[i], 0, 0, control.width, control.height / 2), 0) << c.name << ": the game's picture changed";
+    EXPECT_EQ(differing(shots[i], 0, 0, control.width, control.height / 2), 0)
+        << c.name << ": the game's picture changed";
   }
 }
 

@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
-
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -63,7 +62,9 @@ HeadlessResult HeadlessRun(const TestTempDir& tmp, std::vector<std::string> args
                           {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
 }
 
-std::string HeadlessLine(const std::string& out, const std::string& name) { return test::SummaryLine(out, name); }
+std::string HeadlessLine(const std::string& out, const std::string& name) {
+  return test::SummaryLine(out, name);
+}
 
 struct HeadlessLengthCase {
   const char* name;
@@ -73,7 +74,9 @@ struct HeadlessLengthCase {
   const char* scene;
   const char* objects;
 };
-void PrintTo(const HeadlessLengthCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeadlessLengthCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HeadlessLength : public ::testing::TestWithParam<HeadlessLengthCase> {};
 
@@ -106,7 +109,9 @@ struct HeadlessFailureCase {
   int exitCode;
   std::vector<std::string> mentions;  // each must appear on stderr
 };
-void PrintTo(const HeadlessFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeadlessFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HeadlessFailure : public ::testing::TestWithParam<HeadlessFailureCase> {};
 
@@ -118,7 +123,8 @@ TEST_P(HeadlessFailure, ExitsNonZeroAndSaysWhy) {
   std::filesystem::create_directories(tmp / "emptyassets");
   const HeadlessResult r = HeadlessRun(tmp, c.args);
   EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-  for (const std::string& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << "missing '" << m << "' in: " << r.err;
+  for (const std::string& m : c.mentions)
+    EXPECT_NE(r.err.find(m), std::string::npos) << "missing '" << m << "' in: " << r.err;
   EXPECT_EQ(r.out.find("frames: "), std::string::npos) << "no summary after a failure: " << r.out;
 }
 
@@ -136,15 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
                             1,
                             {"bad.json", "events[0]", "unknown key name 'NoSuchKey'"}},
         HeadlessFailureCase{"SceneOutOfRange", {"--headless", "--scene", "99"}, 1, {"cannot load scene 99"}},
-        HeadlessFailureCase{"SceneWithErrors", {"--headless", "--scene", "2"}, 1,
-                            {"scenes/broken.json", "NoSuchComponentType"}},
+        HeadlessFailureCase{
+            "SceneWithErrors", {"--headless", "--scene", "2"}, 1, {"scenes/broken.json", "NoSuchComponentType"}},
         HeadlessFailureCase{"NegativeScene", {"--headless", "--scene", "-1"}, 2, {"--scene: -1 is not a whole number"}},
         HeadlessFailureCase{"SceneOutsideTheBuild", {"--headless", "--scene", "9"}, 1, {"cannot load scene 9"}},
         HeadlessFailureCase{"MissingBuildList", {"--headless", "--assets", "{tmp}/emptyassets"}, 1, {"build.json"}},
         HeadlessFailureCase{"MissingAssetsDir", {"--headless", "--assets", "{tmp}/noassets"}, 2, {"noassets"}},
         HeadlessFailureCase{"DataDirIsAFile", {"--headless", "--data-dir", "{tmp}/afile"}, 1, {"afile"}},
-        HeadlessFailureCase{"LogFileCannotBeOpened", {"--headless", "--log", "{tmp}/no/such/dir/run.log"}, 1,
-                            {"run.log"}}),
+        HeadlessFailureCase{
+            "LogFileCannotBeOpened", {"--headless", "--log", "{tmp}/no/such/dir/run.log"}, 1, {"run.log"}}),
     [](const ::testing::TestParamInfo<HeadlessFailureCase>& info) { return std::string(info.param.name); });
 
 // The game's own build, with the compiled-in assets directory.
@@ -162,8 +168,8 @@ TEST(HeadlessRunTest, HelpListsTheFlagsAndExitsZero) {
   TestTempDir tmp;
   const HeadlessResult r = HeadlessRun(tmp, {"--help"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  for (const char* flag : {"--headless", "--scene", "--frames", "--seconds", "--script", "--seed", "--data-dir",
-                           "--log", "--assets"})
+  for (const char* flag :
+       {"--headless", "--scene", "--frames", "--seconds", "--script", "--seed", "--data-dir", "--log", "--assets"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag << " missing from:\n" << r.out;
   EXPECT_EQ(r.out.find("--report-memory"), std::string::npos) << "the benchmark's flag stays out of --help";
 }

@@ -2,9 +2,8 @@
 // headless run never loads the window libraries.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,9 @@ struct LayoutCase {
   std::string module;
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class InstallLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -44,23 +45,22 @@ TEST_P(InstallLayoutTest, FindsTheCompanionsOfABinaryInBin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, InstallLayoutTest,
-    ::testing::Values(
-        LayoutCase{"Installed",
-                   {"prefix/share/toehold/build.json", "prefix/lib/toehold/toehold-desktop.so"},
-                   "prefix/share/toehold",
-                   "prefix/lib/toehold/toehold-desktop.so"},
-        LayoutCase{"BuildTree",
-                   {"prefix/bin/assets/build.json", "prefix/bin/toehold-desktop.so"},
-                   "prefix/bin/assets",
-                   "prefix/bin/toehold-desktop.so"},
-        LayoutCase{"InstalledWinsOverABuildTreeBesideIt",
-                   {"prefix/share/toehold/build.json", "prefix/bin/assets/build.json",
-                    "prefix/lib/toehold/toehold-desktop.so", "prefix/bin/toehold-desktop.so"},
-                   "prefix/share/toehold",
-                   "prefix/lib/toehold/toehold-desktop.so"},
-        // A share/toehold without a build list is someone else's folder, not the assets.
-        LayoutCase{"AssetsFolderWithoutABuildList", {"prefix/share/toehold/other.json"}, "", ""},
-        LayoutCase{"Nothing", {}, "", ""}),
+    ::testing::Values(LayoutCase{"Installed",
+                                 {"prefix/share/toehold/build.json", "prefix/lib/toehold/toehold-desktop.so"},
+                                 "prefix/share/toehold",
+                                 "prefix/lib/toehold/toehold-desktop.so"},
+                      LayoutCase{"BuildTree",
+                                 {"prefix/bin/assets/build.json", "prefix/bin/toehold-desktop.so"},
+                                 "prefix/bin/assets",
+                                 "prefix/bin/toehold-desktop.so"},
+                      LayoutCase{"InstalledWinsOverABuildTreeBesideIt",
+                                 {"prefix/share/toehold/build.json", "prefix/bin/assets/build.json",
+                                  "prefix/lib/toehold/toehold-desktop.so", "prefix/bin/toehold-desktop.so"},
+                                 "prefix/share/toehold",
+                                 "prefix/lib/toehold/toehold-desktop.so"},
+                      // A share/toehold without a build list is someone else's folder, not the assets.
+                      LayoutCase{"AssetsFolderWithoutABuildList", {"prefix/share/toehold/other.json"}, "", ""},
+                      LayoutCase{"Nothing", {}, "", ""}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 TEST(InstallLayoutFolderTest, NoBinaryFolderFindsNothing) {
@@ -96,11 +96,11 @@ TEST(DesktopModuleTest, ADesktopRunOpensTheModule) {
   const std::string xvfb = test::FindInPath("xvfb-run");
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
   TestTempDir tmp;
-  const test::ProcessResult r = LayoutRunTracingLibraries(
-      tmp,
-      {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--frames", "2", "--screenshot",
-       (tmp / "shot.png").string()},
-      {});
+  const test::ProcessResult r =
+      LayoutRunTracingLibraries(tmp,
+                                {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24",
+                                 TOEHOLD_BINARY, "--frames", "2", "--screenshot", (tmp / "shot.png").string()},
+                                {});
   ASSERT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
   EXPECT_NE(r.err.find("toehold-desktop.so"), std::string::npos);
   EXPECT_NE(r.err.find("libSDL2"), std::string::npos);
@@ -120,11 +120,11 @@ TEST(DesktopModuleTest, WithoutTheModuleItSaysSoAndRunsHeadless) {
   EXPECT_NE(r.err.find("running headless instead"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("frames: 3"), std::string::npos) << r.out;
 
-  const test::ProcessResult shot = test::RunProcess(
-      tmp.path(),
-      {(tmp / "bin/toehold").string(), "--frames", "3", "--data-dir", (tmp / "data").string(), "--screenshot",
-       (tmp / "shot.png").string()},
-      {}, {"DISPLAY=:0"});
+  const test::ProcessResult shot =
+      test::RunProcess(tmp.path(),
+                       {(tmp / "bin/toehold").string(), "--frames", "3", "--data-dir", (tmp / "data").string(),
+                        "--screenshot", (tmp / "shot.png").string()},
+                       {}, {"DISPLAY=:0"});
   EXPECT_EQ(shot.exitCode, 1);
   EXPECT_NE(shot.err.find("--screenshot needs the desktop front end"), std::string::npos) << shot.err;
 }

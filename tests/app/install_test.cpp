@@ -40,12 +40,12 @@ TEST_F(InstallTest, PutsEachPieceWhereTheDesktopAndTheBinaryLookForIt) {
 }
 
 TEST_F(InstallTest, TheInstalledCopyWinsLevel1FromItsOwnAssets) {
-  const test::ProcessResult r = test::RunProcess(
-      tmp.path(),
-      {(prefix / "bin/toehold").string(), "--headless", "--data-dir", (tmp / "data").string(), "--script",
-       (prefix / "share/toehold/scripts/level1-win.json").string(), "--seconds", "18", "--log",
-       (tmp / "log.txt").string()},
-      {});
+  const test::ProcessResult r =
+      test::RunProcess(tmp.path(),
+                       {(prefix / "bin/toehold").string(), "--headless", "--data-dir", (tmp / "data").string(),
+                        "--script", (prefix / "share/toehold/scripts/level1-win.json").string(), "--seconds", "18",
+                        "--log", (tmp / "log.txt").string()},
+                       {});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(test::SummaryLine(r.out, "result"), "won") << r.out;
   EXPECT_EQ(test::SummaryLine(r.out, "level"), "2") << r.out;
@@ -56,8 +56,8 @@ TEST_F(InstallTest, TheInstalledCopyOpensItsWindowFromItsOwnModule) {
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
   const test::ProcessResult r = test::RunProcess(
       tmp.path(),
-      {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", (prefix / "bin/toehold").string(), "--data-dir",
-       (tmp / "data").string(), "--frames", "3", "--screenshot", (tmp / "shot.png").string()},
+      {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", (prefix / "bin/toehold").string(),
+       "--data-dir", (tmp / "data").string(), "--frames", "3", "--screenshot", (tmp / "shot.png").string()},
       {"XDG_DATA_HOME"}, {"LD_DEBUG=files"});
   ASSERT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
   EXPECT_TRUE(std::filesystem::exists(tmp / "shot.png"));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {

@@ -239,8 +239,8 @@ TEST_P(LevelFairness, NoMarkerOrHintCoversTheLabels) {
       const float half = marker->markerSize / 2;
       const th::UIRect box{at.position - Vec2(half, half), at.position + Vec2(half, half)};
       for (const th::UIRect& label : labels)
-        EXPECT_FALSE(Overlaps(box, label)) << p->gameObject().name() << " marker at " << at.position.x << ", "
-                                           << at.position.y << " covers a label";
+        EXPECT_FALSE(Overlaps(box, label))
+            << p->gameObject().name() << " marker at " << at.position.x << ", " << at.position.y << " covers a label";
     });
     marker->markerOffsetX = oldOffset;
     marker->gameObject().SetActive(false);
@@ -303,8 +303,8 @@ class CarefulPlayer {
     for (Enemy* e : th::Scene::FindAll<Enemy>()) {
       if (e->dead) continue;
       // The chest, just under the head.
-      const Vec3 p = e->HeadTransform ? e->HeadTransform->transform().position() - Vec3(0, 0.3f, 0)
-                                      : e->transform().position();
+      const Vec3 p =
+          e->HeadTransform ? e->HeadTransform->transform().position() - Vec3(0, 0.3f, 0) : e->transform().position();
       if (p.y - body.y > 2.4f || p.y < body.y - 1.5f || !OnScreen(p)) continue;
       at = f_.Screen(p);
       return true;
@@ -326,9 +326,8 @@ class CarefulPlayer {
       if (item && item->IsPlaced && item->transform().position().y > from + 0.3f &&
           item->transform().position().y <= from + climber.maxJump_Y)
         return false;  // one is waiting within reach
-    th::GameObject* end = th::Scene::FindObjectsWithTag("EndPoint").empty()
-                              ? nullptr
-                              : th::Scene::FindObjectsWithTag("EndPoint").front();
+    th::GameObject* end =
+        th::Scene::FindObjectsWithTag("EndPoint").empty() ? nullptr : th::Scene::FindObjectsWithTag("EndPoint").front();
     if (end && end->transform().position().y - from <= climber.maxJump_Y + 0.2f) return false;
     const float x0 = last ? last->transform().position().x : climber.transform().position().x;
     const Vec3 hand = climber.GetHand() ? climber.GetHand()->position() : climber.transform().position();
@@ -404,7 +403,8 @@ TEST_P(LevelFairness, ACarefulPlayerTappingTwiceASecondWins) {
     auto write = [&](const std::string& name, const nlohmann::json& events) {
       std::ofstream out(std::filesystem::path(dir) / name);
       out << "{\"events\": [\n";
-      for (size_t i = 0; i < events.size(); ++i) out << "  " << events[i].dump() << (i + 1 < events.size() ? ",\n" : "\n");
+      for (size_t i = 0; i < events.size(); ++i)
+        out << "  " << events[i].dump() << (i + 1 < events.size() ? ",\n" : "\n");
       out << "]}\n";
     };
     const std::string level = "level" + std::to_string(GetParam());

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -98,20 +98,10 @@ TEST_P(LevelsWin, ScriptWinsTheLevel) {
 }
 
 const LevelsWinCase kLevelsWinCases[] = {
-    {"level2-win.json", 2},
-    {"level3-win.json", 3},
-    {"level4-win.json", 4},
-    {"level5-win.json", 5},
-    {"level6-win.json", 6},
-    {"level7-win.json", 7},
-    {"level8-win.json", 8},
-    {"level9-win.json", 9},
-    {"level10-win.json", 10},
-    {"level11-win.json", 11},
-    {"level12-win.json", 12},
-    {"level13-win.json", 13},
-    {"level14-win.json", 14},
-    {"level15-win.json", 15},
+    {"level2-win.json", 2},   {"level3-win.json", 3},   {"level4-win.json", 4},   {"level5-win.json", 5},
+    {"level6-win.json", 6},   {"level7-win.json", 7},   {"level8-win.json", 8},   {"level9-win.json", 9},
+    {"level10-win.json", 10}, {"level11-win.json", 11}, {"level12-win.json", 12}, {"level13-win.json", 13},
+    {"level14-win.json", 14}, {"level15-win.json", 15},
 };
 
 struct LevelsLoseCase {
@@ -154,8 +144,10 @@ const LevelsLoseCase kLevelsLoseCases[] = {
     {"level11-lose-enemy.json", 11, {"enemy", "runners", "runner", "runnersZone"}},
     {"level12-lose-spiders.json", 12, {"spiders1", "spiders1Zone", "spiders2", "spiders2Zone"}},
     {"level14-lose-enemy.json", 14, {"enemy"}},
-    {"level15-lose-hazards.json", 15,
-     {"spiders", "spidersZone", "enemy", "snakes", "snake", "snakesZone", "runners", "runner", "runnersZone", "enemy2"}},
+    {"level15-lose-hazards.json",
+     15,
+     {"spiders", "spidersZone", "enemy", "snakes", "snake", "snakesZone", "runners", "runner", "runnersZone",
+      "enemy2"}},
 };
 
 std::string LevelsCaseName(const char* script) {

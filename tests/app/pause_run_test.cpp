@@ -38,10 +38,16 @@ test::ProcessResult PauseRun(const TestTempDir& tmp, const std::string& data, st
 
 // Half a frame before frame k's clock, so float rounding cannot move an event
 // to the next frame, with or without a pause before it.
-double MidFrame(int frame) { return (frame - 0.5) / kPauseFps; }
+double MidFrame(int frame) {
+  return (frame - 0.5) / kPauseFps;
+}
 
-nlohmann::json Tap(int frame, const nlohmann::json& at) { return {{"time", MidFrame(frame)}, {"tap", at}}; }
-nlohmann::json Escape(int frame) { return {{"time", MidFrame(frame)}, {"key", "Escape"}}; }
+nlohmann::json Tap(int frame, const nlohmann::json& at) {
+  return {{"time", MidFrame(frame)}, {"tap", at}};
+}
+nlohmann::json Escape(int frame) {
+  return {{"time", MidFrame(frame)}, {"key", "Escape"}};
+}
 
 std::string WriteScript(const TestTempDir& tmp, const char* name, const nlohmann::json& events) {
   const std::filesystem::path path = tmp / name;
@@ -65,7 +71,9 @@ struct PauseCase {
   bool resumeWithButton;
   std::vector<nlohmann::json> tapsBehind;  // while open, off every button
 };
-void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PauseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PausedRun : public ::testing::TestWithParam<PauseCase> {};
 
@@ -80,15 +88,17 @@ TEST_P(PausedRun, EndsInTheStateOfTheUnpausedRunOffsetByThePause) {
   paused.push_back(Escape(c.pauseFrame));
   const int resumeFrame = c.pauseFrame + c.pauseFrames;
   paused.push_back(c.resumeWithButton ? Tap(resumeFrame, kResumeTap) : Escape(resumeFrame));
-  for (size_t i = 0; i < c.tapsBehind.size(); ++i) paused.push_back(Tap(c.pauseFrame + 10 + 10 * int(i), c.tapsBehind[i]));
+  for (size_t i = 0; i < c.tapsBehind.size(); ++i)
+    paused.push_back(Tap(c.pauseFrame + 10 + 10 * int(i), c.tapsBehind[i]));
 
   for (const int frames : {c.pauseFrame + 90, 1200}) {
     SCOPED_TRACE(frames);
     const test::ProcessResult a =
-        PauseRun(tmp, "plain" + std::to_string(frames), {"--script", WriteScript(tmp, "plain.json", plain), "--frames", std::to_string(frames)});
-    const test::ProcessResult b = PauseRun(tmp, "paused" + std::to_string(frames),
-                                           {"--script", WriteScript(tmp, "paused.json", paused), "--frames",
-                                            std::to_string(frames + c.pauseFrames)});
+        PauseRun(tmp, "plain" + std::to_string(frames),
+                 {"--script", WriteScript(tmp, "plain.json", plain), "--frames", std::to_string(frames)});
+    const test::ProcessResult b = PauseRun(
+        tmp, "paused" + std::to_string(frames),
+        {"--script", WriteScript(tmp, "paused.json", paused), "--frames", std::to_string(frames + c.pauseFrames)});
     ASSERT_EQ(a.exitCode, 0) << a.err;
     ASSERT_EQ(b.exitCode, 0) << b.err;
     for (const char* line : {"state hash", "next random", "result", "gold", "level"})
@@ -99,8 +109,7 @@ TEST_P(PausedRun, EndsInTheStateOfTheUnpausedRunOffsetByThePause) {
 INSTANTIATE_TEST_SUITE_P(
     Level1, PausedRun,
     ::testing::Values(PauseCase{"HandholdInFlight", 126, 120, false, {}},
-                      PauseCase{"ClimberMidJump", 300, 45, false, {}},
-                      PauseCase{"ResumedByButton", 450, 200, true, {}},
+                      PauseCase{"ClimberMidJump", 300, 45, false, {}}, PauseCase{"ResumedByButton", 450, 200, true, {}},
                       PauseCase{"TapsBehindTheMenu", 160, 100, false, {{440, 1400}, {900, 300}, {150, 1000}}}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
@@ -118,8 +127,8 @@ TEST(PauseRunTest, QuitSavesAndEndsAHeadlessRunThere) {
 TEST(PauseRunTest, SettingsAreSavedAtOnceAndReadAgainOnTheNextStart) {
   TestTempDir tmp;
   // Settings from the start panel: sound off, frame rate on.
-  const std::string script = WriteScript(
-      tmp, "settings.json", {Tap(60, kStartSettingsTap), Tap(70, kSoundRowTap), Tap(80, kFrameRateRowTap)});
+  const std::string script =
+      WriteScript(tmp, "settings.json", {Tap(60, kStartSettingsTap), Tap(70, kSoundRowTap), Tap(80, kFrameRateRowTap)});
   const test::ProcessResult first = PauseRun(tmp, "data", {"--script", script, "--frames", "120"});
   ASSERT_EQ(first.exitCode, 0) << first.err;
   nlohmann::json prefs = nlohmann::json::parse(ReadWholeFile(tmp / "data/prefs.json"));

@@ -2,15 +2,14 @@
 // back to the same state, headless and from the desktop.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/TestTempDir.h"
 #include "support/ProcessRun.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -31,7 +30,9 @@ struct RecordCase {
   std::vector<std::string> run;  // what is recorded: a script or the bot
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RecordCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RecordReplay : public ::testing::TestWithParam<RecordCase> {};
 
@@ -70,16 +71,16 @@ const std::string kRecordAssets = TOEHOLD_ASSETS_DIR;
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RecordReplay,
-    ::testing::Values(
-        RecordCase{"Level1WinScript",
-                   {"--scene", "1", "--seconds", "20", "--script", kRecordAssets + "/scripts/level1-win.json"}},
-        // Axes held for a while and let go, as the stick script does.
-        RecordCase{"WallClimbAxes",
-                   {"--build", "demos/wallclimb.json", "--seconds", "13", "--script",
-                    kRecordAssets + "/demos/wallclimb/climb.json"}},
-        RecordCase{"BotOnLevel2", {"--scene", "2", "--seconds", "30", "--seed", "7", "--autoplay"}},
-        RecordCase{"BotPlaysOnAfterTheEnd",
-                   {"--scene", "1", "--seconds", "40", "--seed", "3", "--autoplay", "--keep-playing"}}),
+    ::testing::Values(RecordCase{"Level1WinScript",
+                                 {"--scene", "1", "--seconds", "20", "--script",
+                                  kRecordAssets + "/scripts/level1-win.json"}},
+                      // Axes held for a while and let go, as the stick script does.
+                      RecordCase{"WallClimbAxes",
+                                 {"--build", "demos/wallclimb.json", "--seconds", "13", "--script",
+                                  kRecordAssets + "/demos/wallclimb/climb.json"}},
+                      RecordCase{"BotOnLevel2", {"--scene", "2", "--seconds", "30", "--seed", "7", "--autoplay"}},
+                      RecordCase{"BotPlaysOnAfterTheEnd",
+                                 {"--scene", "1", "--seconds", "40", "--seed", "3", "--autoplay", "--keep-playing"}}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 TEST(Record, HoldsAndKeysKeepTheirDurations) {
@@ -121,15 +122,16 @@ TEST(Record, DesktopRecordingReplaysHeadless) {
   TestTempDir tmp;
   const std::string script = kRecordAssets + "/scripts/level1-win.json";
   const std::string recorded = (tmp / "desktop.json").string();
-  const test::ProcessResult desktop = test::RunProcess(
-      tmp.path(),
-      {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--scene", "1", "--screenshot",
-       (tmp / "shot.png").string(), "--frames", "1200", "--script", script, "--record", recorded, "--data-dir",
-       (tmp / "d").string()},
-      {"XDG_DATA_HOME"});
+  const test::ProcessResult desktop =
+      test::RunProcess(tmp.path(),
+                       {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY,
+                        "--scene", "1", "--screenshot", (tmp / "shot.png").string(), "--frames", "1200", "--script",
+                        script, "--record", recorded, "--data-dir", (tmp / "d").string()},
+                       {"XDG_DATA_HOME"});
   ASSERT_EQ(desktop.exitCode, 0) << desktop.err;
 
-  const test::ProcessResult fromScript = RecordHeadless(tmp, "a", {"--scene", "1", "--frames", "1200", "--script", script});
+  const test::ProcessResult fromScript =
+      RecordHeadless(tmp, "a", {"--scene", "1", "--frames", "1200", "--script", script});
   const test::ProcessResult fromRecord =
       RecordHeadless(tmp, "b", {"--scene", "1", "--frames", "1200", "--script", recorded});
   ASSERT_EQ(fromScript.exitCode, 0) << fromScript.err;

@@ -75,11 +75,11 @@ TEST(SaveRunTest, ADesktopRunThatCouldNotSaveExitsThree) {
   const int lock = ::open((tmp / "data/prefs.json.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
-  const test::ProcessResult r =
-      test::RunProcess(tmp.path(),
-                       {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--data-dir",
-                        (tmp / "data").string(), "--screenshot", (tmp / "shot.png").string(), "--frames", "3"},
-                       {"XDG_DATA_HOME"}, {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
+  const test::ProcessResult r = test::RunProcess(
+      tmp.path(),
+      {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--data-dir",
+       (tmp / "data").string(), "--screenshot", (tmp / "shot.png").string(), "--frames", "3"},
+      {"XDG_DATA_HOME"}, {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
   ::close(lock);
   EXPECT_EQ(r.exitCode, 3) << r.err;
   EXPECT_NE(r.err.find("progress not saved: another running copy"), std::string::npos) << r.err;

@@ -268,7 +268,8 @@ TEST_F(ClimberRiggingTest, ShoulderRotatorTurnsTheShoulderAndSolvesAgain) {
   const Quat expected = math::Euler({30, 0, 0}) * rest;
   // Float quaternions: a tenth of a degree is as close as the angle can tell.
   EXPECT_LT(math::Angle(shoulder->rotation(), expected), 0.1f);
-  EXPECT_LT(math::Distance(hand->position(), goal), 1e-3f) << "the second solve reaches the goal from the turned shoulder";
+  EXPECT_LT(math::Distance(hand->position(), goal), 1e-3f)
+      << "the second solve reaches the goal from the turned shoulder";
   EXPECT_FALSE(rotator->skip) << "the nested solve cleared its flag";
 
   ik->solver.IKPositionWeight = 0;

@@ -10,7 +10,6 @@
 #include "climber/ClimberRigging.h"
 #include "engine/files/JsonSceneSource.h"
 #include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "gameflow/GameManager.h"
 #include "platform/Animator.h"
 #include "platform/Assets.h"
@@ -19,6 +18,7 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "support/ShippedAssetsFixture.h"
+#include "support/TestTempDir.h"
 #include "throwing/ThrowableItem.h"
 #include "throwing/ThrowableItemData.h"
 #include "throwing/ThrowerController.h"
@@ -41,7 +41,7 @@ class ClimberPrefabTest : public ShippedAssetsFixture {
       {"id": "camera", "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 2, -10]},
        "components": [{"type": "Camera"}, {"type": "CameraFollower"}]},
       {"id": "climber", "prefab": "prefabs/climber.json", "transform": {"position": [0, 1.45, -0.22]})" +
-                                                        overrides + R"(},
+                                                    overrides + R"(},
       {"id": "end", "prefab": "prefabs/endpoint.json", "transform": {"position": [0, 6, 0]}}
     ]})");
     WriteWholeFile(assets / "build.json", R"({"scenes": ["scenes/test.json"]})");

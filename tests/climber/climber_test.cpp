@@ -91,8 +91,10 @@ TEST_P(ClimberReach, CandidateBounds) {
   ThrowableItem* current = Handhold({0, 0.5f, 0}, {}, true, false);
   HoldingAt(current, true);
   ThrowableItem* next = c.endPoint ? EndPoint({0.2f, 0.5f + c.rise, 0}) : Handhold({0.2f, 0.5f + c.rise, 0});
-  if (c.endPoint) Place(Handhold({-0.3f, 0.5f, 0}));  // same height: never a candidate
-  else Place(next);
+  if (c.endPoint)
+    Place(Handhold({-0.3f, 0.5f, 0}));  // same height: never a candidate
+  else
+    Place(next);
   EXPECT_EQ(last() == next, c.taken) << "rise " << c.rise;
   EXPECT_EQ(Param("Charge"), c.taken);
 }

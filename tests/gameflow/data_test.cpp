@@ -29,10 +29,8 @@ TEST_F(DataTest, KeysTypesAndImmediateSave) {
     float expected;
   };
   const Case cases[] = {
-      {"Level", [] { Data::SetLevel(4); }, false, 4},
-      {"LevelShow", [] { Data::SetLevelShow(12); }, false, 12},
-      {"Gold", [] { Data::SetGold(51.5f); }, true, 51.5f},
-      {"Haptic", [] { Data::SetHaptic(false); }, false, 0},
+      {"Level", [] { Data::SetLevel(4); }, false, 4},      {"LevelShow", [] { Data::SetLevelShow(12); }, false, 12},
+      {"Gold", [] { Data::SetGold(51.5f); }, true, 51.5f}, {"Haptic", [] { Data::SetHaptic(false); }, false, 0},
       {"Sound", [] { Data::SetSound(true); }, false, 1},
   };
   for (const Case& c : cases) {

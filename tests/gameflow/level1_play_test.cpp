@@ -7,8 +7,8 @@
 
 #include "climber/Climber.h"
 #include "engine/files/JsonSceneSource.h"
-#include "engine/services/LogCapture.h"
 #include "engine/files/ScriptedInput.h"
+#include "engine/services/LogCapture.h"
 #include "gameflow/Data.h"
 #include "gameflow/GameManager.h"
 #include "platform/Assets.h"

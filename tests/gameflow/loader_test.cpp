@@ -1,9 +1,10 @@
+#include "gameflow/Loader.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "gameflow/Data.h"
-#include "gameflow/Loader.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "support/GameFixture.h"
@@ -39,7 +40,7 @@ TEST_F(LoaderTest, StartUpLoadsSavedLevelAndSurvives) {
   store.SetInt("Level", 5);
   Loader& loader = MakeLoader();
   th::Ref<Loader> ref(&loader);
-  Frames(1);  // first frame: start-up step, scene load at the end of the frame
+  Frames(1);                               // first frame: start-up step, scene load at the end of the frame
   EXPECT_EQ(world.ActiveSceneIndex(), 5);  // the last level itself: no replay
   EXPECT_EQ(Data::Level(), 5);
   EXPECT_TRUE(ref);
@@ -53,8 +54,7 @@ TEST_F(LoaderTest, ReplayBands) {
     int last;
     int lo, hi;  // inclusive
   };
-  const Case cases[] = {{25, 8, 11}, {20, 8, 11}, {19, 4, 6}, {10, 4, 6},
-                        {9, 2, 4},   {5, 2, 4},   {4, 1, 1}, {1, 1, 1}};
+  const Case cases[] = {{25, 8, 11}, {20, 8, 11}, {19, 4, 6}, {10, 4, 6}, {9, 2, 4}, {5, 2, 4}, {4, 1, 1}, {1, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
     UseScenes(c.last + 1);
@@ -87,8 +87,8 @@ TEST_F(LoaderTest, SecondLoaderReplacesFirst) {
   Loader& second = MakeLoader();
   EXPECT_EQ(Loader::Instance.get(), &second);
   Frames(1);
-  EXPECT_FALSE(firstRef);    // the earlier component is gone
-  EXPECT_TRUE(firstObject);  // its object stays
+  EXPECT_FALSE(firstRef);              // the earlier component is gone
+  EXPECT_TRUE(firstObject);            // its object stays
   EXPECT_EQ(scenes->loads.back(), 1);  // the new loader loaded the saved level again
   EXPECT_EQ(scenes->loads.size(), 2u);
 }

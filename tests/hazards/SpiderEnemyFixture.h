@@ -10,7 +10,6 @@
 #include "climber/Climber.h"
 #include "climber/ClimberFixture.h"
 #include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "hazards/CharacterDropper.h"
 #include "hazards/Enemy.h"
 #include "hazards/Spider.h"
@@ -25,6 +24,7 @@
 #include "platform/SphereCollider.h"
 #include "platform/TypeRegistry.h"
 #include "support/GameFixture.h"
+#include "support/TestTempDir.h"
 #include "throwing/ThrowerController.h"
 
 // Reach private state, as a debugger would.

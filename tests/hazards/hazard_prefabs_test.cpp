@@ -6,7 +6,6 @@
 #include "climber/Climber.h"
 #include "engine/files/JsonSceneSource.h"
 #include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "hazards/CollisionGetter.h"
 #include "hazards/Conveyor.h"
 #include "hazards/HazardFixture.h"
@@ -19,6 +18,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Scene.h"
 #include "support/ShippedAssetsFixture.h"
+#include "support/TestTempDir.h"
 #include "throwing/ThrowableItem.h"
 #include "throwing/ThrowerController.h"
 
@@ -30,9 +30,7 @@ using TavloGames::ThrowableItem;
 // The shipped hazard prefabs beside the shipped climber, in a scene of our own.
 class HazardPrefabTest : public ShippedAssetsFixture {
  protected:
-  HazardPrefabTest() {
-    world.SetScreenSize(1080, 1920);
-  }
+  HazardPrefabTest() { world.SetScreenSize(1080, 1920); }
 
   // `extra` adds objects (and overrides) to the scene.
   bool Load(const std::string& conveyorOverrides = "", const std::string& extra = "") {

@@ -7,7 +7,6 @@
 #include "climber/Climber.h"
 #include "engine/files/JsonSceneSource.h"
 #include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "hazards/Enemy.h"
 #include "hazards/Spider.h"
 #include "hazards/SpiderController.h"
@@ -21,6 +20,7 @@
 #include "platform/Rigidbody.h"
 #include "platform/Scene.h"
 #include "support/ShippedAssetsFixture.h"
+#include "support/TestTempDir.h"
 #include "throwing/ThrowerController.h"
 #include "ui/FingerTutorial.h"
 
@@ -34,7 +34,6 @@ using TavloGames::ThrowerController;
 class SpiderEnemyPrefabTest : public ShippedAssetsFixture {
  protected:
   static constexpr float kDt = 1.0f / 60;
-
 
   // The climber hangs at x = 0 with its hands near y = 1.9; `hazards` are
   // more scene entries.

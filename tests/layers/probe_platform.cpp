@@ -4,4 +4,6 @@
 #include "platform/GameObject.h"
 #include "ui/ShopItemLister.h"
 
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -6,11 +6,11 @@
 
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/RenderQueue.h"
-#include "support/TestTempDir.h"
 #include "platform/Assets.h"
 #include "platform/Material.h"
 #include "platform/Transform.h"
 #include "props/PropsFixture.h"
+#include "support/TestTempDir.h"
 
 namespace th::test {
 namespace {
@@ -166,8 +166,8 @@ TEST_F(CloudsTest, AMissingMaterialIsReportedOnceAndNothingIsDrawn) {
   clouds.cloudsMaterial = "no_such_clouds";
   EXPECT_TRUE(Frame().empty());
   EXPECT_TRUE(Frame().empty());
-  EXPECT_EQ(log.errors(),
-            std::vector<std::string>{"CloudsVolume 'Clouds': no material named \"no_such_clouds\"; the clouds are not drawn"});
+  EXPECT_EQ(log.errors(), std::vector<std::string>{
+                              "CloudsVolume 'Clouds': no material named \"no_such_clouds\"; the clouds are not drawn"});
   EXPECT_FALSE(Material::Default().HasFloat("_cloudsPosition")) << "the default material is left alone";
 }
 

@@ -192,8 +192,9 @@ struct MissingLabelCase {
   bool useTmp, plainLabel, richLabel;
   const char* error;
 };
-void PrintTo(const MissingLabelCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const MissingLabelCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class FpsCounterMissingLabel : public FpsCounterTest, public ::testing::WithParamInterface<MissingLabelCase> {};
 

@@ -58,8 +58,9 @@ struct FillCase {
   // after the pool's own Create event.
   int created, firstFrame, gameStarted, customEvent;
 };
-void PrintTo(const FillCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const FillCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class PoolFillTiming : public PoolTest, public ::testing::WithParamInterface<FillCase> {};
 

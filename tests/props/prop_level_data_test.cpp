@@ -4,13 +4,13 @@
 #include <string>
 
 #include "engine/files/JsonSceneSource.h"
-#include "support/TestTempDir.h"
 #include "platform/Button.h"
 #include "platform/RichText.h"
 #include "platform/Scene.h"
 #include "props/FPSCounter.h"
 #include "props/PropsFixture.h"
 #include "props/rotate.h"
+#include "support/TestTempDir.h"
 
 namespace th::test {
 namespace {
@@ -113,8 +113,8 @@ TEST_F(PropLevelDataTest, TheFieldsThatMustBeGivenAreNamedWhenMissing) {
     const char* component;
     const char* field;
   };
-  for (Case c : {Case{"CloudsVolume", "quadMesh"}, Case{"CloudsVolume", "cloudsMaterial"},
-                 Case{"PathMover", "target"}}) {
+  for (Case c :
+       {Case{"CloudsVolume", "quadMesh"}, Case{"CloudsVolume", "cloudsMaterial"}, Case{"PathMover", "target"}}) {
     SCOPED_TRACE(testing::Message() << c.component << "." << c.field);
     log.Clear();
     // Every field of the component except the one under test.
@@ -122,8 +122,8 @@ TEST_F(PropLevelDataTest, TheFieldsThatMustBeGivenAreNamedWhenMissing) {
     if (std::string(c.component) == "CloudsVolume") {
       fields = std::string(c.field) == "quadMesh" ? R"("cloudsMaterial": "cloud")" : R"("quadMesh": "quad")";
     }
-    Write("scenes/missing.json", std::string(R"({"objects": [{"id": "a", "components": [{"type": ")") +
-                                     c.component + R"(", "fields": {)" + fields + "}}]}]}");
+    Write("scenes/missing.json", std::string(R"({"objects": [{"id": "a", "components": [{"type": ")") + c.component +
+                                     R"(", "fields": {)" + fields + "}}]}]}");
     EXPECT_FALSE(Load("scenes/missing.json"));
     bool named = false;
     for (const std::string& e : log.errors()) named = named || e.find(c.field) != std::string::npos;

@@ -20,9 +20,9 @@ constexpr float kStopperFrame = 1.0f / 32;
 class StopperTest : public PropsFixture {
  protected:
   struct Timeline {
-    float pausedAt = -1;              // seconds after enabling
-    std::vector<float> stepTimes;     // when the start alpha changed
-    std::vector<float> alphas;        // the alpha after each change
+    float pausedAt = -1;           // seconds after enabling
+    std::vector<float> stepTimes;  // when the start alpha changed
+    std::vector<float> alphas;     // the alpha after each change
   };
 
   Stopper& MakeEffect(float duration, float stopOn, float afterTime, float animTime, Color start = {}) {
@@ -62,8 +62,9 @@ struct StopperCase {
   float duration, stopOn, afterTime, animTime;
   float pausedAt, firstStepAt, stepEvery;
 };
-void PrintTo(const StopperCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const StopperCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class StopperTimings : public StopperTest, public ::testing::WithParamInterface<StopperCase> {};
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/GameTypes.h"
+#include "engine/core/World.h"
 #include "engine/files/MemoryStore.h"
 #include "engine/services/RecordingAnalytics.h"
 #include "engine/services/RecordingHaptics.h"
 #include "engine/services/RecordingSocial.h"
-#include "engine/core/World.h"
-#include "app/GameTypes.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/KeyValueStore.h"

@@ -79,6 +79,8 @@ std::string FindInPath(const std::string& program) {
   return {};
 }
 
-std::string XvfbFirstServer() { return std::to_string(100 + ::getpid() % 20000); }
+std::string XvfbFirstServer() {
+  return std::to_string(100 + ::getpid() % 20000);
+}
 
 }  // namespace th::test

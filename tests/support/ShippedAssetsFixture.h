@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "support/TestTempDir.h"
 #include "platform/Assets.h"
 #include "support/GameFixture.h"
+#include "support/TestTempDir.h"
 
 namespace th::test {
 

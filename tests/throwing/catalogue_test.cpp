@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
 #include "engine/files/JsonSceneSource.h"
 #include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "platform/KeyValueStore.h"
+#include "support/TestTempDir.h"
 #include "throwing/Block.h"
 #include "throwing/ThrowingFixture.h"
 
@@ -104,8 +103,8 @@ TEST(ThrowLevelDataTest, ShippedThrowingFilesLoadCleanly) {
   th::JsonSceneSource source(TOEHOLD_ASSETS_DIR);
   th::LogCapture log;
   for (const char* file : {"prefabs/handhold.json", "prefabs/handhold_skin1.json", "prefabs/handhold_skin2.json",
-                           "prefabs/handhold_skin3.json", "prefabs/handhold_skin4.json",
-                           "prefabs/handhold_skin5.json", "prefabs/endpoint.json", "prefabs/thrower.json"}) {
+                           "prefabs/handhold_skin3.json", "prefabs/handhold_skin4.json", "prefabs/handhold_skin5.json",
+                           "prefabs/endpoint.json", "prefabs/thrower.json"}) {
     EXPECT_TRUE(source.PrepareFile(file)) << file;
   }
   EXPECT_TRUE(log.errors().empty()) << log.errors().front();
@@ -117,7 +116,9 @@ struct ThrowBadDataCase {
   const char* message;
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const ThrowBadDataCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ThrowBadDataCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ThrowBadDataTest : public ::testing::TestWithParam<ThrowBadDataCase> {};
 

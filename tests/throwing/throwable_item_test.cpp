@@ -16,8 +16,8 @@ namespace {
 using th::HapticPreset;
 using th::Vec3;
 
-const char* const kThrowSkinNames[] = {"Orange Ball", "Blue Block", "Green Triangle",
-                                       "Purple Hexagon", "Gold Ring", "Red Star"};
+const char* const kThrowSkinNames[] = {"Orange Ball",    "Blue Block", "Green Triangle",
+                                       "Purple Hexagon", "Gold Ring",  "Red Star"};
 
 class ThrowableItemTest : public ThrowingFixture {
  protected:
@@ -122,8 +122,9 @@ TEST_F(ThrowableItemTest, GetHandPicksTheAnchorOfHandAndReach) {
   ThrowableItem& item = Handhold(0);
   const ThrowableItemData* data = item.GetData();
   ASSERT_NE(data, nullptr);
-  for (const ThrowGripCase& c : {ThrowGripCase{true, false, "LeftHand"}, ThrowGripCase{false, false, "RightHand"},
-                                 ThrowGripCase{true, true, "FarLeftHand"}, ThrowGripCase{false, true, "FarRightHand"}}) {
+  for (const ThrowGripCase& c :
+       {ThrowGripCase{true, false, "LeftHand"}, ThrowGripCase{false, false, "RightHand"},
+        ThrowGripCase{true, true, "FarLeftHand"}, ThrowGripCase{false, true, "FarRightHand"}}) {
     th::Transform* hand = data->GetHand(c.left, c.far);
     ASSERT_NE(hand, nullptr) << c.anchor;
     EXPECT_EQ(hand->gameObject().name(), c.anchor);

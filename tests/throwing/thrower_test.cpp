@@ -99,32 +99,40 @@ INSTANTIATE_TEST_SUITE_P(
     Taps, ThrowTapTest,
     ::testing::Values(
         ThrowTapCase{"OnTheWall", kThrowNothing, kThrowWallPoint, 1.0f / 60, true},
-        ThrowTapCase{"BeforeTheStart", [](ThrowingFixture&) { ThrowerController::Started = false; },
-                     kThrowWallPoint, 1.0f / 60, false},
+        ThrowTapCase{"BeforeTheStart", [](ThrowingFixture&) { ThrowerController::Started = false; }, kThrowWallPoint,
+                     1.0f / 60, false},
         ThrowTapCase{"WhilePaused", [](ThrowingFixture&) { GameManager::IsGamePaused = true; }, kThrowWallPoint,
                      1.0f / 60, false},
         ThrowTapCase{"AfterTheEnd", [](ThrowingFixture&) { GameManager::IsGamePlaying = false; }, kThrowWallPoint,
                      1.0f / 60, false},
-        ThrowTapCase{"0.39sAfterAThrow", [](ThrowingFixture& f) { static_cast<ThrowTapTest&>(f).Tap({-1, 4, 0}); },
+        ThrowTapCase{"0.39sAfterAThrow",
+                     [](ThrowingFixture& f) {
+                       static_cast<ThrowTapTest&>(f).Tap({-1, 4, 0});
+                     },
                      kThrowWallPoint, 0.39f, false},
-        ThrowTapCase{"0.4sAfterAThrow", [](ThrowingFixture& f) { static_cast<ThrowTapTest&>(f).Tap({-1, 4, 0}); },
+        ThrowTapCase{"0.4sAfterAThrow",
+                     [](ThrowingFixture& f) {
+                       static_cast<ThrowTapTest&>(f).Tap({-1, 4, 0});
+                     },
                      kThrowWallPoint, 0.4f, true},
         ThrowTapCase{"OnTheClimber",
                      [](ThrowingFixture& f) {
                        static_cast<ThrowTapTest&>(f).MakeBox("Climber", "Player", {1, 3, -1}, {0.5f, 0.5f, 0.5f});
                      },
                      kThrowWallPoint, 1.0f / 60, false},
-        ThrowTapCase{"OnAHandhold",
-                     [](ThrowingFixture& f) {
-                       static_cast<ThrowTapTest&>(f).MakeBox("Hold", "ThrowableItem", {1, 3, -0.2f},
-                                                             {0.3f, 0.3f, 0.3f});
-                     },
-                     kThrowWallPoint, 1.0f / 60, false},
+        ThrowTapCase{
+            "OnAHandhold",
+            [](ThrowingFixture& f) {
+              static_cast<ThrowTapTest&>(f).MakeBox("Hold", "ThrowableItem", {1, 3, -0.2f}, {0.3f, 0.3f, 0.3f});
+            },
+            kThrowWallPoint, 1.0f / 60, false},
         ThrowTapCase{"NothingWithin100",
                      [](ThrowingFixture& f) {
                        static_cast<ThrowTapTest&>(f).WallObject().transform().setPosition({0, 5, 100.5f});
                      },
-                     {1, 3, 100}, 1.0f / 60, false},
+                     {1, 3, 100},
+                     1.0f / 60,
+                     false},
         ThrowTapCase{"OverBlockingUI", [](ThrowingFixture& f) { static_cast<ThrowTapTest&>(f).BlockingPanel(); },
                      kThrowWallPoint, 1.0f / 60, false}),
     [](const ::testing::TestParamInfo<ThrowTapCase>& info) {
@@ -240,13 +248,18 @@ TEST_P(ThrowOutcomeTest, EndsAsTheTargetsTagSays) {
   EXPECT_EQ(thrower->totalThrowedItemCount, c.announced);
   const Vec3 at = item->transform().position();
   switch (c.end) {
-    case ThrowEnd::AtHitPoint: EXPECT_NEAR(th::math::Distance(at, hit), 0, 1e-4f); break;
+    case ThrowEnd::AtHitPoint:
+      EXPECT_NEAR(th::math::Distance(at, hit), 0, 1e-4f);
+      break;
     case ThrowEnd::ShortOfHitPoint:
       EXPECT_LT(at.z, hit.z - 0.05f);
       EXPECT_LT(th::math::Distance(at, hit), 0.3f);
       break;
-    case ThrowEnd::AtPlacePoint: EXPECT_NEAR(th::math::Distance(at, placeAtThrow), 0, 1e-4f); break;
-    case ThrowEnd::Anywhere: break;
+    case ThrowEnd::AtPlacePoint:
+      EXPECT_NEAR(th::math::Distance(at, placeAtThrow), 0, 1e-4f);
+      break;
+    case ThrowEnd::Anywhere:
+      break;
   }
 }
 
@@ -258,35 +271,36 @@ const std::vector<HapticPreset> kThrowFell{HapticPreset::Selection, HapticPreset
 const std::vector<HapticPreset> kThrowPlacedFell{HapticPreset::Selection, HapticPreset::LightImpact,
                                                  HapticPreset::SoftImpact};
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, ThrowOutcomeTest,
-    ::testing::Values(
-        // name, tag, arrive, inList, placed, dead, falls, parented, announced, haptics, end
-        ThrowOutcomeCase{"WallStoppedByItsContact", "Wall", false, 1, true, false, false, false, 1, kThrowPlaced,
-                         ThrowEnd::ShortOfHitPoint},
-        ThrowOutcomeCase{"WallReachedIsPlacedTwice", "Wall", true, 2, true, false, false, false, 2,
-                         kThrowPlacedTwice, ThrowEnd::AtHitPoint},
-        ThrowOutcomeCase{"OtherTagTouchedOnTheWayIsPlacedTwice", "Untagged", false, 2, true, false, false, false,
-                         2, kThrowPlacedTwice, ThrowEnd::AtHitPoint},
-        ThrowOutcomeCase{"BlockTouchedFalls", "Block", false, 0, false, true, true, false, 0, kThrowFell,
-                         ThrowEnd::Anywhere},
-        ThrowOutcomeCase{"BlockReachedFailsItsCheckAndFalls", "Block", true, 0, false, true, true, false, 0,
-                         kThrowPlacedFell, ThrowEnd::Anywhere},
-        ThrowOutcomeCase{"ProjectileTouchedFalls", "DropProjectile", false, 0, false, true, true, false, 0,
-                         kThrowFell, ThrowEnd::Anywhere},
-        ThrowOutcomeCase{"ProjectileReachedIsOfferedThenFalls", "DropProjectile", true, 0, true, true, true, false,
-                         1, kThrowPlacedFell, ThrowEnd::Anywhere},
-        ThrowOutcomeCase{"CantJumpableSticksUnoffered", "CantJumpable", false, 0, true, false, false, false, 0,
-                         kThrowOnly, ThrowEnd::AtHitPoint},
-        ThrowOutcomeCase{"SpiderTouchedCatchesItDead", "Spider", false, 0, true, true, false, true, 0, kThrowOnly,
-                         ThrowEnd::AtPlacePoint},
-        ThrowOutcomeCase{"SpiderReachedHoldsIt", "Spider", true, 0, true, false, false, true, 0, kThrowOnly,
-                         ThrowEnd::AtPlacePoint},
-        ThrowOutcomeCase{"EnemyTouchedCatchesItWhereItStopped", "Enemy", false, 0, false, false, false, true, 0,
-                         kThrowOnly, ThrowEnd::ShortOfHitPoint},
-        ThrowOutcomeCase{"EnemyReachedHoldsItPlaced", "Enemy", true, 0, true, false, false, true, 0, kThrowOnly,
-                         ThrowEnd::AtHitPoint}),
-    [](const ::testing::TestParamInfo<ThrowOutcomeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, ThrowOutcomeTest,
+                         ::testing::Values(
+                             // name, tag, arrive, inList, placed, dead, falls, parented, announced, haptics, end
+                             ThrowOutcomeCase{"WallStoppedByItsContact", "Wall", false, 1, true, false, false, false, 1,
+                                              kThrowPlaced, ThrowEnd::ShortOfHitPoint},
+                             ThrowOutcomeCase{"WallReachedIsPlacedTwice", "Wall", true, 2, true, false, false, false, 2,
+                                              kThrowPlacedTwice, ThrowEnd::AtHitPoint},
+                             ThrowOutcomeCase{"OtherTagTouchedOnTheWayIsPlacedTwice", "Untagged", false, 2, true, false,
+                                              false, false, 2, kThrowPlacedTwice, ThrowEnd::AtHitPoint},
+                             ThrowOutcomeCase{"BlockTouchedFalls", "Block", false, 0, false, true, true, false, 0,
+                                              kThrowFell, ThrowEnd::Anywhere},
+                             ThrowOutcomeCase{"BlockReachedFailsItsCheckAndFalls", "Block", true, 0, false, true, true,
+                                              false, 0, kThrowPlacedFell, ThrowEnd::Anywhere},
+                             ThrowOutcomeCase{"ProjectileTouchedFalls", "DropProjectile", false, 0, false, true, true,
+                                              false, 0, kThrowFell, ThrowEnd::Anywhere},
+                             ThrowOutcomeCase{"ProjectileReachedIsOfferedThenFalls", "DropProjectile", true, 0, true,
+                                              true, true, false, 1, kThrowPlacedFell, ThrowEnd::Anywhere},
+                             ThrowOutcomeCase{"CantJumpableSticksUnoffered", "CantJumpable", false, 0, true, false,
+                                              false, false, 0, kThrowOnly, ThrowEnd::AtHitPoint},
+                             ThrowOutcomeCase{"SpiderTouchedCatchesItDead", "Spider", false, 0, true, true, false, true,
+                                              0, kThrowOnly, ThrowEnd::AtPlacePoint},
+                             ThrowOutcomeCase{"SpiderReachedHoldsIt", "Spider", true, 0, true, false, false, true, 0,
+                                              kThrowOnly, ThrowEnd::AtPlacePoint},
+                             ThrowOutcomeCase{"EnemyTouchedCatchesItWhereItStopped", "Enemy", false, 0, false, false,
+                                              false, true, 0, kThrowOnly, ThrowEnd::ShortOfHitPoint},
+                             ThrowOutcomeCase{"EnemyReachedHoldsItPlaced", "Enemy", true, 0, true, false, false, true,
+                                              0, kThrowOnly, ThrowEnd::AtHitPoint}),
+                         [](const ::testing::TestParamInfo<ThrowOutcomeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- single cases ----
 
@@ -349,8 +363,8 @@ TEST_F(ThrowerTest, WallNextToABlockFailsTheClearanceCheckAndStays) {
   EXPECT_FALSE(item->dead);
   EXPECT_TRUE(thrower->ThrowableItems.empty());
   EXPECT_TRUE(placedEvents.empty());
-  EXPECT_EQ(haptics.played, (std::vector<HapticPreset>{HapticPreset::Selection, HapticPreset::LightImpact,
-                                                       HapticPreset::LightImpact}));
+  EXPECT_EQ(haptics.played,
+            (std::vector<HapticPreset>{HapticPreset::Selection, HapticPreset::LightImpact, HapticPreset::LightImpact}));
   EXPECT_TRUE(item->gameObject().GetComponent<th::Rigidbody>()->isKinematic());
   EXPECT_EQ(item->colliderCount, static_cast<int>(item->colliders.size()));
   bool sawBlock = false;
@@ -365,7 +379,7 @@ TEST_F(ThrowerTest, DeadHandholdIsNotPlacedAgainByItsKillCallback) {
   ThrowableItem* item = TapAt(kThrowWallPoint);
   ASSERT_NE(item, nullptr);
   item->dead = true;
-  world.Frame(0.7f);  // the tween ends before any contact
+  world.Frame(0.7f);                // the tween ends before any contact
   EXPECT_EQ(CountInList(item), 1);  // by the completion callback only
   EXPECT_EQ(placedEvents.size(), 1u);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -44,7 +43,9 @@ struct BrokenSummaryCase {
   std::string error;     // part of the message
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const BrokenSummaryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenSummaryCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BotTableBrokenSummary : public ::testing::TestWithParam<BrokenSummaryCase> {};
 
@@ -96,7 +97,9 @@ struct ProofCase {
   std::string failure;  // empty: the level passes
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const ProofCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProofCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BotTableProof : public ::testing::TestWithParam<ProofCase> {};
 
@@ -153,9 +156,9 @@ TEST(BotTable, ARowShowsRatesAndTheNormalBotsWins) {
 // The tool end to end on level 1, with one seed.
 TEST(BotTableTool, ChecksALevelOfTheShippedBuild) {
   test::TestTempDir tmp;
-  const test::ProcessResult r = test::RunProcess(
-      tmp.path(), {TOEHOLD_BOT_TABLE, "--levels", "1", "--seeds", "1", "--jobs", "2", "--check"},
-      {"DISPLAY", "WAYLAND_DISPLAY"});
+  const test::ProcessResult r =
+      test::RunProcess(tmp.path(), {TOEHOLD_BOT_TABLE, "--levels", "1", "--seeds", "1", "--jobs", "2", "--check"},
+                       {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("| 1 | "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("every level passes its proof"), std::string::npos) << r.out;

@@ -91,9 +91,18 @@ TEST_F(CountersTest, LevelLabelPadsSingleDigits) {
 
 TEST(MoneyConverterTest, ShortTexts) {
   const std::pair<double, const char*> cases[] = {
-      {999, "999.00"},          {1500, "1.50K"},   {999999, "1,000.00K"}, {2e6, "2.00M"},
-      {3.5e9, "3.50B"},         {1e12, "1.00T"},   {1e15, "1.00aa"},      {1e18, "1.00ab"},
-      {1e90, "1.00az"},         {1e93, "1.00ba"},  {-1234567, "-1,234,567.00"}, {0, "0.00"},
+      {999, "999.00"},
+      {1500, "1.50K"},
+      {999999, "1,000.00K"},
+      {2e6, "2.00M"},
+      {3.5e9, "3.50B"},
+      {1e12, "1.00T"},
+      {1e15, "1.00aa"},
+      {1e18, "1.00ab"},
+      {1e90, "1.00az"},
+      {1e93, "1.00ba"},
+      {-1234567, "-1,234,567.00"},
+      {0, "0.00"},
       {1.5e306, "1.50dt"},  // p = 102, the largest a double reaches
       {std::numeric_limits<double>::infinity(), "Infinity"},
       {-std::numeric_limits<double>::infinity(), "-Infinity"},

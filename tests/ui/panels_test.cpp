@@ -42,9 +42,7 @@ class PanelsTest : public th::test::UiFixture {
     GameManager::OnGameStarted->Add([this] { ++starts; });
     Frames(1);
   }
-  void AddUIEvent(th::Button& b, UIButtonType type) {
-    b.gameObject().AddComponent<UIEvent>()->ButtonType = type;
-  }
+  void AddUIEvent(th::Button& b, UIButtonType type) { b.gameObject().AddComponent<UIEvent>()->ButtonType = type; }
   th::CanvasGroup& start() { return *holder->StartPanel; }
   th::CanvasGroup& end() { return *holder->EndGamePanel; }
 

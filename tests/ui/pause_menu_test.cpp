@@ -170,11 +170,14 @@ TEST_P(PauseWayTest, OpensFreezesTheClimbAndResumes) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, PauseWayTest,
     ::testing::Values(
-        PauseWayCase{"EscapeThenEscape", [](PauseMenuTest& t, MenuInput&) { static_cast<PauseWayTest&>(t).PressKey(th::Key::Escape); },
+        PauseWayCase{"EscapeThenEscape",
+                     [](PauseMenuTest& t, MenuInput&) { static_cast<PauseWayTest&>(t).PressKey(th::Key::Escape); },
                      [](PauseMenuTest& t) { static_cast<PauseWayTest&>(t).PressKey(th::Key::Escape); }},
-        PauseWayCase{"PauseButtonThenResume", [](PauseMenuTest& t, MenuInput&) { static_cast<PauseWayTest&>(t).TapButton("PauseButton"); },
+        PauseWayCase{"PauseButtonThenResume",
+                     [](PauseMenuTest& t, MenuInput&) { static_cast<PauseWayTest&>(t).TapButton("PauseButton"); },
                      [](PauseMenuTest& t) { static_cast<PauseWayTest&>(t).TapButton("ResumeButton"); }},
-        PauseWayCase{"FocusLostThenResume", [](PauseMenuTest& t, MenuInput&) { static_cast<PauseWayTest&>(t).LoseFocus(); },
+        PauseWayCase{"FocusLostThenResume",
+                     [](PauseMenuTest& t, MenuInput&) { static_cast<PauseWayTest&>(t).LoseFocus(); },
                      [](PauseMenuTest& t) { static_cast<PauseWayTest&>(t).TapButton("ResumeButton"); }}),
     [](const ::testing::TestParamInfo<PauseWayCase>& info) { return std::string(info.param.name); });
 

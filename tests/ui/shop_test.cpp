@@ -78,8 +78,8 @@ TEST_F(ShopTest, ClickOffersTheMatchingAction) {
     const char* price;
   };
   const Case cases[] = {
-      {1, 0, "select ", nullptr},  {250, 2, "buy ", "250"},  {249, 2, "cantbuy ", "250"},
-      {5000, 3, "buy ", "1000"},   {999, 3, "cantbuy ", "1000"},
+      {1, 0, "select ", nullptr}, {250, 2, "buy ", "250"},      {249, 2, "cantbuy ", "250"},
+      {5000, 3, "buy ", "1000"},  {999, 3, "cantbuy ", "1000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

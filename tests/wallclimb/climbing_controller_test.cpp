@@ -10,7 +10,6 @@
 
 #include "engine/render/DebugLines.h"
 #include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "platform/Animator.h"
 #include "platform/Assets.h"
 #include "platform/BoxCollider.h"
@@ -18,6 +17,7 @@
 #include "platform/Rigidbody.h"
 #include "platform/Scene.h"
 #include "support/GameFixture.h"
+#include "support/TestTempDir.h"
 #include "wallclimb/ClimbingController.h"
 #include "wallclimb/DemoWalker.h"
 

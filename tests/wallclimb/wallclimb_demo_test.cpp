@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "engine/files/JsonSceneSource.h"
-#include "engine/services/LogCapture.h"
 #include "engine/files/ScriptedInput.h"
-#include "support/TestTempDir.h"
+#include "engine/services/LogCapture.h"
 #include "platform/Assets.h"
 #include "platform/Scene.h"
 #include "platform/Transform.h"
 #include "support/GameFixture.h"
 #include "support/ProcessRun.h"
+#include "support/TestTempDir.h"
 
 namespace th::test {
 namespace {
@@ -196,9 +196,9 @@ TEST(WallClimbDemoScreen, TheClimberRisesOnScreen) {
     const std::filesystem::path png = tmp / ("climb" + std::to_string(k) + ".png");
     const ProcessResult r =
         RunProcess(tmp.path(),
-                   {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY, "--data-dir", (tmp / "data").string(),
-                    "--build", kWallClimbDemoBuild, "--script", kWallClimbDemoScript, "--frames",
-                    std::to_string(frames[k]), "--screenshot", png.string()},
+                   {xvfb, "-a", "-n", test::XvfbFirstServer(), "-s", "-screen 0 1080x1920x24", TOEHOLD_BINARY,
+                    "--data-dir", (tmp / "data").string(), "--build", kWallClimbDemoBuild, "--script",
+                    kWallClimbDemoScript, "--frames", std::to_string(frames[k]), "--screenshot", png.string()},
                    {"XDG_DATA_HOME"}, {"XDG_DATA_HOME=" + (tmp / "xdg").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(WallClimbFindShirt(png, shirts[k])) << png;

@@ -98,8 +98,8 @@ std::vector<std::string> ProofFailures(const LevelRuns& level) {
       if (!r.ok) failures.push_back(fmt::format("level {}: a {} run failed: {}", level.level, player, r.error));
   auto need = [&](const std::string& player, bool passed, const std::string& rule) {
     if (!passed)
-      failures.push_back(fmt::format("level {}: the {} player {} (won {})", level.level, player, rule,
-                                     BotTableRate(level, player)));
+      failures.push_back(
+          fmt::format("level {}: the {} player {} (won {})", level.level, player, rule, BotTableRate(level, player)));
   };
   const int normal = level.Runs("normal"), expert = level.Runs("expert");
   need("normal", normal > 0 && level.Wins("normal") * 10 >= normal * 8, "must win 8 runs in 10");
@@ -135,12 +135,13 @@ std::string Table(const std::vector<LevelRuns>& levels) {
           taps.push_back(double(r.taps));
           gold.push_back(r.gold);
         }
-    auto figure = [](double v, const char* format) { return v < 0 ? std::string("-") : fmt::format(fmt::runtime(format), v); };
+    auto figure = [](double v, const char* format) {
+      return v < 0 ? std::string("-") : fmt::format(fmt::runtime(format), v);
+    };
     text += fmt::format("| {}{} | {:.1f} | {} | {} | {} | {} | {} | {} | {} | {} | {} |\n", level.level,
                         level.pending ? " (pending)" : "", level.climb, level.hazards, BotTableRate(level, "novice"),
-                        BotTableRate(level, "normal"), BotTableRate(level, "expert"),
-                        BotTableRate(level, "careless"), BotTableRate(level, "idle"),
-                        figure(Median(times), "{:.1f} s"), figure(Median(taps), "{:.0f}"),
+                        BotTableRate(level, "normal"), BotTableRate(level, "expert"), BotTableRate(level, "careless"),
+                        BotTableRate(level, "idle"), figure(Median(times), "{:.1f} s"), figure(Median(taps), "{:.0f}"),
                         figure(Median(gold), "{:.0f}"));
   }
   return text;

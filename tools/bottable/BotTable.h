@@ -13,10 +13,10 @@ namespace th::bottable {
 inline const std::vector<std::string> kPlayers = {"novice", "normal", "expert", "careless", "idle"};
 
 struct RunResult {
-  bool ok = false;          // the summary could be read
-  std::string error;        // why not
-  std::string result;       // "won", "lost" or "playing"
-  double endedAt = -1;      // seconds; < 0 when the level did not end
+  bool ok = false;      // the summary could be read
+  std::string error;    // why not
+  std::string result;   // "won", "lost" or "playing"
+  double endedAt = -1;  // seconds; < 0 when the level did not end
   long taps = 0;
   double gold = 0;
   double climb = 0;
@@ -30,7 +30,7 @@ struct LevelRuns {
   int level = 0;
   double climb = 0;
   std::string hazards = "none";
-  bool pending = false;  // being remade: shown, but its proof does not count
+  bool pending = false;                                    // being remade: shown, but its proof does not count
   std::map<std::string, std::vector<RunResult>> byPlayer;  // by kPlayers names
 
   int Wins(const std::string& player) const;

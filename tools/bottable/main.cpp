@@ -1,10 +1,10 @@
 // toehold_bot_table: plays every level of a build list with the player bot,
 // headless and in parallel processes, and prints the table of how it went.
 // With --check it exits 1 unless every level passes its proof (BotTable.h).
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <stdlib.h>
 
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
   for (int j = 0; j < jobs; ++j)
     pool.emplace_back([&] {
       for (size_t k; (k = next++) < work.size();)
-        work[k].result = RunOne(binary, assets, build, levels[work[k].level].level, work[k].player, work[k].seed,
-                                seconds);
+        work[k].result =
+            RunOne(binary, assets, build, levels[work[k].level].level, work[k].player, work[k].seed, seconds);
     });
   for (std::thread& t : pool) t.join();
 

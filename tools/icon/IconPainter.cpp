@@ -78,7 +78,9 @@ IconColor IconSample(float x, float y) {
   return c;
 }
 
-unsigned char IconByte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+unsigned char IconByte(float v) {
+  return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
 }  // namespace
 
@@ -103,7 +105,8 @@ IconImage IconPainter::Draw(int size) {
           sum.b += c.b;
           ++covered;
         }
-      unsigned char* out = &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4];
+      unsigned char* out =
+          &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4];
       if (covered > 0) {
         const float n = static_cast<float>(covered);
         out[0] = IconByte(sum.r / n);

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "app/RecentAnalytics.h"
+#include "engine/core/World.h"
+#include "engine/files/JsonSceneSource.h"
 #include "engine/render/DebugLines.h"
 #include "engine/services/DesktopHaptics.h"
-#include "engine/files/JsonSceneSource.h"
-#include "engine/core/World.h"
 #include "platform/Haptics.h"
 
 namespace th {

@@ -22,22 +22,22 @@
 #include "app/FrameReport.h"
 #include "app/GameSession.h"
 #include "app/InputRecorder.h"
+#include "app/RunSetup.h"
+#include "app/RunStoreScope.h"
 #include "app/desktop/DebugOverlay.h"
 #include "app/desktop/GlRenderer.h"
 #include "app/desktop/GlTextures.h"
 #include "app/desktop/LeakReportPins.h"
-#include "app/RunSetup.h"
-#include "app/RunStoreScope.h"
 #include "app/desktop/Screenshot.h"
 #include "app/desktop/SdlDisplay.h"
 #include "app/desktop/SdlInput.h"
 #include "app/desktop/UiPainter.h"
-#include "engine/render/DebugLines.h"
+#include "engine/core/World.h"
 #include "engine/files/JsonFileStore.h"
 #include "engine/files/JsonSceneSource.h"
-#include "engine/render/RenderQueue.h"
 #include "engine/files/ScriptedInput.h"
-#include "engine/core/World.h"
+#include "engine/render/DebugLines.h"
+#include "engine/render/RenderQueue.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -53,8 +53,8 @@ constexpr int kDesktopWidth = 540, kDesktopHeight = 960;  // a portrait phone, h
 constexpr float kDesktopCaptureFrame = 1.0f / 60;
 constexpr int kDesktopDefaultRate = 60;
 constexpr float kDesktopLongestFrame = 0.1f;  // a stall does not become one huge step
-constexpr int kDesktopHeapBlock = 4 << 20;  // bytes; larger blocks are mapped on their own
-constexpr int kDesktopHeapKept = 32 << 20;  // bytes of freed heap kept for the next frames
+constexpr int kDesktopHeapBlock = 4 << 20;    // bytes; larger blocks are mapped on their own
+constexpr int kDesktopHeapKept = 32 << 20;    // bytes of freed heap kept for the next frames
 // Input scripts are written for the headless screen; the desktop scales them to the window.
 constexpr int kDesktopScriptWidth = RunSetup::kScriptWidth, kDesktopScriptHeight = RunSetup::kScriptHeight;
 
@@ -353,7 +353,8 @@ std::optional<int> DesktopApp::Run() {
         world.Frame(fixedSteps ? kDesktopCaptureFrame : std::clamp(measured, 0.0f, kDesktopLongestFrame));
         setup.store().EndFrame();
         ++frames;
-        if (!captureNow) report.FrameWorked(DesktopNow() - start, world.ActiveSceneIndex());  // writing the PNG is no game frame
+        if (!captureNow)
+          report.FrameWorked(DesktopNow() - start, world.ActiveSceneIndex());  // writing the PNG is no game frame
         if (frameLimit > 0 && frames >= frameLimit) running = false;
         if (world.quitRequested()) running = false;  // the pause menu's Quit
         if (!fixedSteps) DesktopPace(start, world.time().targetFrameRate);
@@ -384,7 +385,9 @@ std::optional<int> DesktopApp::Run() {
 }  // namespace th
 
 // What the main binary looks up when it opens this module.
-extern "C" __attribute__((visibility("default"))) const char* toehold_desktop_version() { return TOEHOLD_VERSION; }
+extern "C" __attribute__((visibility("default"))) const char* toehold_desktop_version() {
+  return TOEHOLD_VERSION;
+}
 
 extern "C" __attribute__((visibility("default"))) int toehold_desktop_run(const th::RunOptions* options) {
   th::DesktopApp desktop(*options);

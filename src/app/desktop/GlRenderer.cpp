@@ -65,7 +65,9 @@ float GlMeshRadius(PrimitiveMesh mesh) {
   return 8.0f;
 }
 
-Color GlMultiply(const Color& a, const Color& b) { return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color GlMultiply(const Color& a, const Color& b) {
+  return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 int GlModeOf(const Material& m) {
   switch (m.shader) {
@@ -116,39 +118,39 @@ bool GlRenderer::Init(std::string& error) {
 
   glGenBuffers(1, &instanceVbo_);
   for (int detail = 0; detail < kGlDetailCount; ++detail)
-  for (PrimitiveMesh kind : {PrimitiveMesh::Box, PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder,
-                             PrimitiveMesh::Quad, PrimitiveMesh::Plane}) {
-    if (detail > 0 && !GlIsRound(kind)) continue;  // flat meshes have one detail
-    const MeshData data = PrimitiveGeometry::Build(kind, kGlDetailSegments[detail]);
-    GpuMesh& m = meshes_[detail][static_cast<int>(kind)];
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-    glGenBuffers(1, &m.ebo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    m.indexCount = static_cast<GLsizei>(data.indices.size());
-    // Each instance: its placement as four columns at locations 3 to 6,
-    // its colour at 7.
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (GLuint i = 0; i < 5; ++i) {
-      glEnableVertexAttribArray(3 + i);
-      glVertexAttribDivisor(3 + i, 1);
+    for (PrimitiveMesh kind : {PrimitiveMesh::Box, PrimitiveMesh::Sphere, PrimitiveMesh::Capsule,
+                               PrimitiveMesh::Cylinder, PrimitiveMesh::Quad, PrimitiveMesh::Plane}) {
+      if (detail > 0 && !GlIsRound(kind)) continue;  // flat meshes have one detail
+      const MeshData data = PrimitiveGeometry::Build(kind, kGlDetailSegments[detail]);
+      GpuMesh& m = meshes_[detail][static_cast<int>(kind)];
+      glGenVertexArrays(1, &m.vao);
+      glBindVertexArray(m.vao);
+      glGenBuffers(1, &m.vbo);
+      glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+      glGenBuffers(1, &m.ebo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                   data.indices.data(), GL_STATIC_DRAW);
+      m.indexCount = static_cast<GLsizei>(data.indices.size());
+      // Each instance: its placement as four columns at locations 3 to 6,
+      // its colour at 7.
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribDivisor(3 + i, 1);
+      }
     }
-  }
 
   glGenVertexArrays(1, &streamVao_);
   glBindVertexArray(streamVao_);
@@ -175,8 +177,8 @@ void GlRenderer::Add(PrimitiveMesh mesh, const Material& material, Color color, 
   for (size_t i = 0; i < count; ++i) {
     const Mat4& m = matrices[i];
     const Vec3 at(m[3]);
-    const float scale = std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
-                                            glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+    const float scale = std::sqrt(std::max(
+        {glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])), glm::dot(Vec3(m[2]), Vec3(m[2]))}));
     if (!InView(at, radius * scale)) continue;
     instances_.push_back({m, color});
     centre += at;
@@ -214,9 +216,12 @@ void GlRenderer::CollectRenderers() {
   particleSystems_.clear();
   for (Component* c : Scene::AllComponents()) {
     if (!c->isActiveAndEnabled()) continue;
-    if (auto* mesh = dynamic_cast<MeshRenderer*>(c)) meshRenderers_.push_back(mesh);
-    else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c)) spriteRenderers_.push_back(sprite);
-    else if (auto* particles = dynamic_cast<ParticleSystem*>(c)) particleSystems_.push_back(particles);
+    if (auto* mesh = dynamic_cast<MeshRenderer*>(c))
+      meshRenderers_.push_back(mesh);
+    else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c))
+      spriteRenderers_.push_back(sprite);
+    else if (auto* particles = dynamic_cast<ParticleSystem*>(c))
+      particleSystems_.push_back(particles);
   }
 }
 
@@ -268,7 +273,8 @@ void GlRenderer::Batch() {
   for (size_t i = 0; i < items_.size(); ++i) {
     const Item& item = items_[i];
     const size_t at = sortedInstances_.size();
-    sortedInstances_.insert(sortedInstances_.end(), instances_.begin() + static_cast<std::ptrdiff_t>(item.firstInstance),
+    sortedInstances_.insert(sortedInstances_.end(),
+                            instances_.begin() + static_cast<std::ptrdiff_t>(item.firstInstance),
                             instances_.begin() + static_cast<std::ptrdiff_t>(item.firstInstance + item.instanceCount));
     if (kept > 0 && SameDraw(items_[kept - 1], item)) {
       items_[kept - 1].instanceCount += item.instanceCount;
@@ -290,8 +296,8 @@ bool GlRenderer::SameDraw(const Item& a, const Item& b) {
          a.material->mainTextureOffset() == b.material->mainTextureOffset();
 }
 
-GlShader* GlRenderer::Built(GlShader& shader, bool& failed, const char* name, const char* vertex,
-                            const char* fragment, const char* defines) {
+GlShader* GlRenderer::Built(GlShader& shader, bool& failed, const char* name, const char* vertex, const char* fragment,
+                            const char* defines) {
   if (shader.built()) return &shader;
   if (failed) return nullptr;
   std::string error;

@@ -72,12 +72,24 @@ GLint GlShader::Location(const char* uniform) {
   return it->second;
 }
 
-void GlShader::Set(const char* uniform, int v) { glUniform1i(Location(uniform), v); }
-void GlShader::Set(const char* uniform, float v) { glUniform1f(Location(uniform), v); }
-void GlShader::Set(const char* uniform, Vec2 v) { glUniform2f(Location(uniform), v.x, v.y); }
-void GlShader::Set(const char* uniform, Vec3 v) { glUniform3f(Location(uniform), v.x, v.y, v.z); }
-void GlShader::Set(const char* uniform, Vec4 v) { glUniform4f(Location(uniform), v.x, v.y, v.z, v.w); }
-void GlShader::Set(const char* uniform, const Color& c) { glUniform4f(Location(uniform), c.r, c.g, c.b, c.a); }
+void GlShader::Set(const char* uniform, int v) {
+  glUniform1i(Location(uniform), v);
+}
+void GlShader::Set(const char* uniform, float v) {
+  glUniform1f(Location(uniform), v);
+}
+void GlShader::Set(const char* uniform, Vec2 v) {
+  glUniform2f(Location(uniform), v.x, v.y);
+}
+void GlShader::Set(const char* uniform, Vec3 v) {
+  glUniform3f(Location(uniform), v.x, v.y, v.z);
+}
+void GlShader::Set(const char* uniform, Vec4 v) {
+  glUniform4f(Location(uniform), v.x, v.y, v.z, v.w);
+}
+void GlShader::Set(const char* uniform, const Color& c) {
+  glUniform4f(Location(uniform), c.r, c.g, c.b, c.a);
+}
 void GlShader::Set(const char* uniform, const Mat4& m) {
   glUniformMatrix4fv(Location(uniform), 1, GL_FALSE, glm::value_ptr(m));
 }

@@ -16,7 +16,9 @@ float SdlStick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
   return std::clamp(v, -1.0f, 1.0f);
 }
 
-float SdlStronger(float a, float b) { return std::abs(b) > std::abs(a) ? b : a; }
+float SdlStronger(float a, float b) {
+  return std::abs(b) > std::abs(a) ? b : a;
+}
 }  // namespace
 
 SdlInput::SdlInput() {

@@ -17,10 +17,10 @@
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
-#include "platform/OffscreenIndicator.h"
-#include "platform/Scene.h"
 #include "platform/Input.h"
 #include "platform/Markup.h"
+#include "platform/OffscreenIndicator.h"
+#include "platform/Scene.h"
 #include "platform/Sprites.h"
 #include "platform/Text.h"
 #include "platform/Transform.h"
@@ -59,7 +59,9 @@ ImU32 UiColour(const Color& c, float alpha) {
   return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha, 0.0f, 1.0f)));
 }
 
-Color UiMultiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color UiMultiply(const Color& a, const Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 float UiTowards(float from, float to, float step) {
   return from < to ? std::min(from + step, to) : std::max(from - step, to);
@@ -120,8 +122,10 @@ const SpriteSource& UiPainter::SpriteOf(const std::string& name) {
 
 Color UiPainter::ButtonTint(const Button& button, const Button* underPointer, float seconds) {
   Color target = kUiTintNormal;
-  if (!button.IsClickable()) target = kUiTintDisabled;
-  else if (&button == underPointer) target = Input::PointerHeld() ? kUiTintPressed : kUiTintHover;
+  if (!button.IsClickable())
+    target = kUiTintDisabled;
+  else if (&button == underPointer)
+    target = Input::PointerHeld() ? kUiTintPressed : kUiTintHover;
   auto [known, first] = tints_.try_emplace(&button);
   Tint& tint = known->second;
   Color now = target;  // a button seen for the first time starts in its state
@@ -246,10 +250,10 @@ void UiPainter::DrawText(ImDrawList& list, const Text& text, const UIRect& rect,
     layout.pixels = pixels;
     layout.runs = text.richText ? Markup::Parse(text.text, text.color, text.fontSize)
                                 : std::vector<TextRun>{{text.text, false, false, text.color, text.fontSize}};
-    layout.pieces = TextLayout::Place(layout.runs, box, text.alignment, pixels, ascent,
-                                      [&](std::string_view s, const TextRun& run, float size) {
-                                        return fontFor(run)->CalcTextSizeA(size, FLT_MAX, 0, s.data(), s.data() + s.size()).x;
-                                      });
+    layout.pieces = TextLayout::Place(
+        layout.runs, box, text.alignment, pixels, ascent, [&](std::string_view s, const TextRun& run, float size) {
+          return fontFor(run)->CalcTextSizeA(size, FLT_MAX, 0, s.data(), s.data() + s.size()).x;
+        });
   }
   const std::vector<TextRun>& runs = layout.runs;
   const std::vector<TextPiece>& pieces = layout.pieces;

@@ -23,7 +23,9 @@ void AimConstraint::Register() {
       .Field("clampAngle", &AimConstraint::clampAngle);
 }
 
-void AimConstraint::OnCreated() { AnimationSystem::Current().Add(AnimationSystem::Kind::Aim, *this); }
+void AimConstraint::OnCreated() {
+  AnimationSystem::Current().Add(AnimationSystem::Kind::Aim, *this);
+}
 
 void AimConstraint::OnDestroyed() {
   if (World* w = World::Current())

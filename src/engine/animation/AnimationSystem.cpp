@@ -47,7 +47,9 @@ AnimationSystem& AnimationSystem::For(World& world) {
   return *system;
 }
 
-AnimationSystem& AnimationSystem::Current() { return For(*World::Current()); }
+AnimationSystem& AnimationSystem::Current() {
+  return For(*World::Current());
+}
 
 AnimationSystem::AnimationSystem(World& world) : world_(world) {}
 

@@ -40,10 +40,14 @@ Transform* AnimFindBelow(const Transform& root, const std::string& name) {
 
 const char* AnimKindName(AnimParamType t) {
   switch (t) {
-    case AnimParamType::Bool: return "bool";
-    case AnimParamType::Float: return "float";
-    case AnimParamType::Int: return "int";
-    case AnimParamType::Trigger: return "trigger";
+    case AnimParamType::Bool:
+      return "bool";
+    case AnimParamType::Float:
+      return "float";
+    case AnimParamType::Int:
+      return "int";
+    case AnimParamType::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -129,8 +133,8 @@ struct Animator::Impl {
     bound = false;
     if (!ctrl) {
       if (!self.controller.empty())
-        Log::Error("animator on '{}': controller '{}' did not load; the animator stays still",
-                   self.gameObject().name(), self.controller);
+        Log::Error("animator on '{}': controller '{}' did not load; the animator stays still", self.gameObject().name(),
+                   self.controller);
       return;
     }
     for (const AnimParam& p : ctrl->params) values.push_back(p.initial);
@@ -168,8 +172,8 @@ struct Animator::Impl {
         if (t) rest[i] = {t->localRotation(), t->localPosition()};
       }
       if (!t) {
-        Log::Info("animator on '{}': '{}' animates '{}', which is not below this object",
-                  self.gameObject().name(), ctrl->source, slots[i].name);
+        Log::Info("animator on '{}': '{}' animates '{}', which is not below this object", self.gameObject().name(),
+                  ctrl->source, slots[i].name);
         continue;
       }
       slotObjects[i] = ObjectRef(&t->gameObject());
@@ -199,9 +203,12 @@ struct Animator::Impl {
   float ParamAsNumber(int i) const {
     const AnimParamValue& v = values[i];
     switch (ctrl->params[i].type) {
-      case AnimParamType::Float: return v.f;
-      case AnimParamType::Int: return static_cast<float>(v.i);
-      default: return v.b ? 1.0f : 0.0f;
+      case AnimParamType::Float:
+        return v.f;
+      case AnimParamType::Int:
+        return static_cast<float>(v.i);
+      default:
+        return v.b ? 1.0f : 0.0f;
     }
   }
 
@@ -298,11 +305,21 @@ struct Animator::Impl {
       const float v = ParamAsNumber(cond.param);
       bool ok = false;
       switch (cond.op) {
-        case AnimCondOp::IsSet: ok = v != 0; break;
-        case AnimCondOp::Equals: ok = v == cond.value; break;
-        case AnimCondOp::NotEquals: ok = v != cond.value; break;
-        case AnimCondOp::Greater: ok = v > cond.value; break;
-        case AnimCondOp::Less: ok = v < cond.value; break;
+        case AnimCondOp::IsSet:
+          ok = v != 0;
+          break;
+        case AnimCondOp::Equals:
+          ok = v == cond.value;
+          break;
+        case AnimCondOp::NotEquals:
+          ok = v != cond.value;
+          break;
+        case AnimCondOp::Greater:
+          ok = v > cond.value;
+          break;
+        case AnimCondOp::Less:
+          ok = v < cond.value;
+          break;
       }
       if (!ok) return false;
     }
@@ -346,13 +363,11 @@ struct Animator::Impl {
     double u = loop ? n - std::floor(n) : std::clamp(n, 0.0, 1.0);
     const float t = static_cast<float>(u) * clip.duration;
     for (const AnimRotationCurve& c : clip.rotations)
-      out[c.slot].rotation = AnimSampleKeys(c.times, c.values, t, [](const Quat& a, const Quat& b, float w) {
-        return glm::slerp(a, b, w);
-      });
+      out[c.slot].rotation = AnimSampleKeys(c.times, c.values, t,
+                                            [](const Quat& a, const Quat& b, float w) { return glm::slerp(a, b, w); });
     for (const AnimPositionCurve& c : clip.positions)
-      out[c.slot].position = AnimSampleKeys(c.times, c.values, t, [](const Vec3& a, const Vec3& b, float w) {
-        return a + (b - a) * w;
-      });
+      out[c.slot].position =
+          AnimSampleKeys(c.times, c.values, t, [](const Vec3& a, const Vec3& b, float w) { return a + (b - a) * w; });
   }
 
   static void Mix(std::vector<AnimSlotPose>& into, const std::vector<AnimSlotPose>& other, float w) {
@@ -451,7 +466,9 @@ struct Animator::Impl {
 Animator::Animator() : impl_(std::make_unique<Impl>(*this)) {}
 Animator::~Animator() = default;
 
-Animator::Impl& Animator::impl() const { return *impl_; }
+Animator::Impl& Animator::impl() const {
+  return *impl_;
+}
 
 void Animator::Register() {
   TypeRegistry::Get()
@@ -463,15 +480,21 @@ void Animator::Register() {
       .Op("Play", &Animator::PlayOp);
 }
 
-void Animator::OnCreated() { AnimationSystem::Current().Add(AnimationSystem::Kind::Animator, *this); }
+void Animator::OnCreated() {
+  AnimationSystem::Current().Add(AnimationSystem::Kind::Animator, *this);
+}
 
 void Animator::OnDestroyed() {
   if (World* w = World::Current())
     if (AnimationSystem* s = AnimationSystem::Find(*w)) s->Remove(AnimationSystem::Kind::Animator, *this);
 }
 
-void Animator::Advance(float delta) { impl_->Advance(delta); }
-void Animator::SolveGoals() { impl_->SolveGoals(); }
+void Animator::Advance(float delta) {
+  impl_->Advance(delta);
+}
+void Animator::SolveGoals() {
+  impl_->SolveGoals();
+}
 
 // ---- parameters ----
 
@@ -530,11 +553,17 @@ std::string Animator::currentState() const {
   return impl_->ctrl ? impl_->ctrl->states[impl_->current.state].name : std::string();
 }
 
-bool Animator::IsInState(std::string_view state) const { return valid() && currentState() == state; }
+bool Animator::IsInState(std::string_view state) const {
+  return valid() && currentState() == state;
+}
 
-bool Animator::inTransition() const { return valid() && impl_->blending; }
+bool Animator::inTransition() const {
+  return valid() && impl_->blending;
+}
 
-float Animator::normalizedTime() const { return valid() ? static_cast<float>(impl_->current.n) : 0.0f; }
+float Animator::normalizedTime() const {
+  return valid() ? static_cast<float>(impl_->current.n) : 0.0f;
+}
 
 // ---- IK goals ----
 
@@ -550,7 +579,9 @@ void Animator::SetIKPositionWeight(IKGoal goal, float weight) {
 void Animator::SetIKRotationWeight(IKGoal goal, float weight) {
   impl_->goals[static_cast<int>(goal)].rotationWeight = weight;
 }
-Vec3 Animator::GetIKPosition(IKGoal goal) const { return impl_->goals[static_cast<int>(goal)].position; }
+Vec3 Animator::GetIKPosition(IKGoal goal) const {
+  return impl_->goals[static_cast<int>(goal)].position;
+}
 float Animator::GetIKPositionWeight(IKGoal goal) const {
   return impl_->goals[static_cast<int>(goal)].positionWeight;
 }

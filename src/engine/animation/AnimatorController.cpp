@@ -1,8 +1,9 @@
 #include "engine/animation/AnimatorController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fmt/format.h>
 #include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -23,7 +24,9 @@ struct AnimLoadError {
   std::string what;
 };
 
-[[noreturn]] void AnimFail(const std::string& place, std::string what) { throw AnimLoadError{place, std::move(what)}; }
+[[noreturn]] void AnimFail(const std::string& place, std::string what) {
+  throw AnimLoadError{place, std::move(what)};
+}
 
 void AnimCheckKeys(const json& obj, std::initializer_list<const char*> allowed, const std::string& place) {
   if (!obj.is_object()) AnimFail(place, "expected an object");
@@ -60,10 +63,14 @@ std::string AnimText(const json& obj, const char* key, const std::string& place)
 
 const char* AnimTypeName(AnimParamType t) {
   switch (t) {
-    case AnimParamType::Bool: return "bool";
-    case AnimParamType::Float: return "float";
-    case AnimParamType::Int: return "int";
-    case AnimParamType::Trigger: return "trigger";
+    case AnimParamType::Bool:
+      return "bool";
+    case AnimParamType::Float:
+      return "float";
+    case AnimParamType::Int:
+      return "int";
+    case AnimParamType::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -83,7 +90,8 @@ class AnimControllerReader {
     if (auto it = root.find("entry"); it != root.end()) {
       if (!it->is_string()) AnimFail("top level", "'entry' must be a state name");
       c_.entryState = c_.FindState(it->get<std::string>());
-      if (c_.entryState < 0) AnimFail("top level", fmt::format("entry state '{}' is not defined", it->get<std::string>()));
+      if (c_.entryState < 0)
+        AnimFail("top level", fmt::format("entry state '{}' is not defined", it->get<std::string>()));
     }
     if (auto it = root.find("transitions"); it != root.end()) {
       if (!it->is_array()) AnimFail("top level", "'transitions' must be an array");
@@ -102,11 +110,16 @@ class AnimControllerReader {
       param.name = AnimText(p, "name", place);
       place = fmt::format("parameter '{}'", param.name);
       const std::string type = AnimText(p, "type", place);
-      if (type == "bool") param.type = AnimParamType::Bool;
-      else if (type == "float") param.type = AnimParamType::Float;
-      else if (type == "int") param.type = AnimParamType::Int;
-      else if (type == "trigger") param.type = AnimParamType::Trigger;
-      else AnimFail(place, fmt::format("unknown type '{}' (bool, float, int or trigger)", type));
+      if (type == "bool")
+        param.type = AnimParamType::Bool;
+      else if (type == "float")
+        param.type = AnimParamType::Float;
+      else if (type == "int")
+        param.type = AnimParamType::Int;
+      else if (type == "trigger")
+        param.type = AnimParamType::Trigger;
+      else
+        AnimFail(place, fmt::format("unknown type '{}' (bool, float, int or trigger)", type));
       if (auto d = p.find("default"); d != p.end()) {
         switch (param.type) {
           case AnimParamType::Bool:
@@ -121,7 +134,8 @@ class AnimControllerReader {
             if (!d->is_number_integer()) AnimFail(place, "'default' must be a whole number");
             param.initial.i = d->get<int>();
             break;
-          case AnimParamType::Trigger: AnimFail(place, "a trigger has no default");
+          case AnimParamType::Trigger:
+            AnimFail(place, "a trigger has no default");
         }
       }
       if (c_.paramIndex.count(param.name)) AnimFail(place, "defined twice");
@@ -188,11 +202,16 @@ class AnimControllerReader {
           AnimFail(ep, fmt::format("time {} is outside the clip's 0..{} s", event.time, clip.duration));
         event.op = AnimText(e, "op", ep);
         if (auto a = e.find("arg"); a != e.end()) {
-          if (a->is_boolean()) event.arg = a->get<bool>();
-          else if (a->is_number_integer()) event.arg = a->get<int>();
-          else if (a->is_number()) event.arg = a->get<float>();
-          else if (a->is_string()) event.arg = a->get<std::string>();
-          else AnimFail(ep, "'arg' must be a bool, a number or a text");
+          if (a->is_boolean())
+            event.arg = a->get<bool>();
+          else if (a->is_number_integer())
+            event.arg = a->get<int>();
+          else if (a->is_number())
+            event.arg = a->get<float>();
+          else if (a->is_string())
+            event.arg = a->get<std::string>();
+          else
+            AnimFail(ep, "'arg' must be a bool, a number or a text");
         }
         clip.events.push_back(std::move(event));
       }
@@ -269,8 +288,7 @@ class AnimControllerReader {
         AnimBlendEntry entry;
         entry.clip = ClipRef(e, "clip", ep);
         entry.threshold = AnimNumber(e, "threshold", ep, 0, true);
-        if (!s.blend.empty() && entry.threshold <= s.blend.back().threshold)
-          AnimFail(ep, "thresholds must increase");
+        if (!s.blend.empty() && entry.threshold <= s.blend.back().threshold) AnimFail(ep, "thresholds must increase");
         s.blend.push_back(entry);
       }
     }
@@ -291,9 +309,12 @@ class AnimControllerReader {
         cond.op = AnimCondOp::IsSet;
         return;
       case AnimParamType::Bool:
-        if (op.empty() || op == "==") cond.op = AnimCondOp::Equals;
-        else if (op == "!=") cond.op = AnimCondOp::NotEquals;
-        else AnimFail(place, fmt::format("op '{}' does not apply to bool '{}' (== or !=)", op, name));
+        if (op.empty() || op == "==")
+          cond.op = AnimCondOp::Equals;
+        else if (op == "!=")
+          cond.op = AnimCondOp::NotEquals;
+        else
+          AnimFail(place, fmt::format("op '{}' does not apply to bool '{}' (== or !=)", op, name));
         if (value == j.end()) {
           cond.value = 1;
         } else {
@@ -303,15 +324,20 @@ class AnimControllerReader {
         return;
       case AnimParamType::Float:
       case AnimParamType::Int:
-        if (op == ">") cond.op = AnimCondOp::Greater;
-        else if (op == "<") cond.op = AnimCondOp::Less;
-        else if (type == AnimParamType::Int && op == "==") cond.op = AnimCondOp::Equals;
-        else if (type == AnimParamType::Int && op == "!=") cond.op = AnimCondOp::NotEquals;
+        if (op == ">")
+          cond.op = AnimCondOp::Greater;
+        else if (op == "<")
+          cond.op = AnimCondOp::Less;
+        else if (type == AnimParamType::Int && op == "==")
+          cond.op = AnimCondOp::Equals;
+        else if (type == AnimParamType::Int && op == "!=")
+          cond.op = AnimCondOp::NotEquals;
         else
           AnimFail(place, fmt::format("op '{}' does not apply to {} '{}' ({})", op, AnimTypeName(type), name,
                                       type == AnimParamType::Int ? "==, !=, > or <" : "> or <"));
         if (value == j.end() || !value->is_number()) AnimFail(place, "'value' must be a number");
-        if (type == AnimParamType::Int && !value->is_number_integer()) AnimFail(place, "'value' must be a whole number");
+        if (type == AnimParamType::Int && !value->is_number_integer())
+          AnimFail(place, "'value' must be a whole number");
         cond.value = value->get<float>();
         return;
     }

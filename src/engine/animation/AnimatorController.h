@@ -60,8 +60,8 @@ struct AnimBlendEntry {
 
 struct AnimState {
   std::string name;
-  int clip = -1;             // a single clip, or
-  int blendParam = -1;       // a 1D blend of `blend` by this parameter
+  int clip = -1;                      // a single clip, or
+  int blendParam = -1;                // a 1D blend of `blend` by this parameter
   std::vector<AnimBlendEntry> blend;  // by threshold
   float speed = 1;
   bool loop = true;

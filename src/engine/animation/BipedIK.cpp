@@ -44,7 +44,8 @@ void IKCallbackList::Clear() {
 }
 
 size_t IKCallbackList::size() const {
-  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.callback; }));
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.callback; }));
 }
 
 void IKCallbackList::Run() {
@@ -60,9 +61,13 @@ void IKCallbackList::Run() {
 
 // ---- component ----
 
-void BipedIK::Register() { TypeRegistry::Get().Register<BipedIK>().Field("rig", &BipedIK::rig); }
+void BipedIK::Register() {
+  TypeRegistry::Get().Register<BipedIK>().Field("rig", &BipedIK::rig);
+}
 
-void BipedIK::OnCreated() { AnimationSystem::Current().Add(AnimationSystem::Kind::BipedIK, *this); }
+void BipedIK::OnCreated() {
+  AnimationSystem::Current().Add(AnimationSystem::Kind::BipedIK, *this);
+}
 
 void BipedIK::OnDestroyed() {
   if (World* w = World::Current())

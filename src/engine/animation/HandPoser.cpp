@@ -27,20 +27,21 @@ void PoserCollect(const Transform& root, std::vector<Transform*>& out) {
 }  // namespace
 
 void HandPoser::Register() {
-  TypeRegistry::Get()
-      .Register<HandPoser>()
-      .Field("poseRoot", &HandPoser::poseRoot)
-      .Field("weight", &HandPoser::weight);
+  TypeRegistry::Get().Register<HandPoser>().Field("poseRoot", &HandPoser::poseRoot).Field("weight", &HandPoser::weight);
 }
 
-void HandPoser::OnCreated() { AnimationSystem::Current().Add(AnimationSystem::Kind::HandPoser, *this); }
+void HandPoser::OnCreated() {
+  AnimationSystem::Current().Add(AnimationSystem::Kind::HandPoser, *this);
+}
 
 void HandPoser::OnDestroyed() {
   if (World* w = World::Current())
     if (AnimationSystem* s = AnimationSystem::Find(*w)) s->Remove(AnimationSystem::Kind::HandPoser, *this);
 }
 
-void HandPoser::setPoseRoot(Transform* root) { poseRoot = root ? ObjectRef(&root->gameObject()) : ObjectRef(); }
+void HandPoser::setPoseRoot(Transform* root) {
+  poseRoot = root ? ObjectRef(&root->gameObject()) : ObjectRef();
+}
 
 void HandPoser::Solve() {
   GameObject* root = poseRoot.get();

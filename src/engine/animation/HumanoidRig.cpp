@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "engine/animation/AnimationSystem.h"
-#include "engine/files/JsonAsset.h"
 #include "engine/core/World.h"
+#include "engine/files/JsonAsset.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -20,17 +20,45 @@ namespace th {
 namespace {
 
 constexpr const char* kHumanBoneNames[kHumanBoneCount] = {
-    "Hips", "Spine", "Chest", "Neck", "Head",
-    "LeftShoulder", "LeftUpperArm", "LeftLowerArm", "LeftHand",
-    "RightShoulder", "RightUpperArm", "RightLowerArm", "RightHand",
-    "LeftUpperLeg", "LeftLowerLeg", "LeftFoot",
-    "RightUpperLeg", "RightLowerLeg", "RightFoot",
-    "LeftThumbProximal", "LeftThumbDistal", "LeftIndexProximal", "LeftIndexDistal",
-    "LeftMiddleProximal", "LeftMiddleDistal", "LeftRingProximal", "LeftRingDistal",
-    "LeftLittleProximal", "LeftLittleDistal",
-    "RightThumbProximal", "RightThumbDistal", "RightIndexProximal", "RightIndexDistal",
-    "RightMiddleProximal", "RightMiddleDistal", "RightRingProximal", "RightRingDistal",
-    "RightLittleProximal", "RightLittleDistal",
+    "Hips",
+    "Spine",
+    "Chest",
+    "Neck",
+    "Head",
+    "LeftShoulder",
+    "LeftUpperArm",
+    "LeftLowerArm",
+    "LeftHand",
+    "RightShoulder",
+    "RightUpperArm",
+    "RightLowerArm",
+    "RightHand",
+    "LeftUpperLeg",
+    "LeftLowerLeg",
+    "LeftFoot",
+    "RightUpperLeg",
+    "RightLowerLeg",
+    "RightFoot",
+    "LeftThumbProximal",
+    "LeftThumbDistal",
+    "LeftIndexProximal",
+    "LeftIndexDistal",
+    "LeftMiddleProximal",
+    "LeftMiddleDistal",
+    "LeftRingProximal",
+    "LeftRingDistal",
+    "LeftLittleProximal",
+    "LeftLittleDistal",
+    "RightThumbProximal",
+    "RightThumbDistal",
+    "RightIndexProximal",
+    "RightIndexDistal",
+    "RightMiddleProximal",
+    "RightMiddleDistal",
+    "RightRingProximal",
+    "RightRingDistal",
+    "RightLittleProximal",
+    "RightLittleDistal",
 };
 
 Transform* RigFindBelow(const Transform& root, std::string_view name) {

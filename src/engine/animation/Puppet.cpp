@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/animation/AnimationSystem.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/animation/TwoBoneIK.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "platform/CapsuleCollider.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -29,8 +29,8 @@ enum class PuppetJoint { None, Cone, Hinge };
 struct PuppetSpec {
   HumanBone bone;
   int parent;
-  HumanBone end;      // the bone where this segment ends, or Count for none
-  float extra;        // length past `end` (the hand, the foot, the head's top)
+  HumanBone end;  // the bone where this segment ends, or Count for none
+  float extra;    // length past `end` (the hand, the foot, the head's top)
   float radius;
   float massShare;
   PuppetJoint joint;
@@ -53,15 +53,23 @@ constexpr PuppetSpec kPuppetSpecs[] = {
 };
 constexpr int kPuppetBodyCount = static_cast<int>(sizeof(kPuppetSpecs) / sizeof(kPuppetSpecs[0]));
 constexpr float kPuppetRigHeadHeight = 0.62f;  // hips to head of the 1.8 m default rig
-constexpr float kPuppetHingeRange = 140;      // degrees an elbow or knee folds
+constexpr float kPuppetHingeRange = 140;       // degrees an elbow or knee folds
 // Per second: how fast muscles at full strength close the gap to the pose.
 constexpr float kPuppetMuscleRate = 30;
 
-btVector3 PuppetToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-btQuaternion PuppetToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-btTransform PuppetPose(const Vec3& p, const Quat& q) { return btTransform(PuppetToBt(q), PuppetToBt(p)); }
+btVector3 PuppetToBt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+btQuaternion PuppetToBt(const Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+btTransform PuppetPose(const Vec3& p, const Quat& q) {
+  return btTransform(PuppetToBt(q), PuppetToBt(p));
+}
 
-std::string PuppetBodyName(HumanBone bone) { return std::string(HumanBoneName(bone)) + " Body"; }
+std::string PuppetBodyName(HumanBone bone) {
+  return std::string(HumanBoneName(bone)) + " Body";
+}
 
 }  // namespace
 
@@ -78,9 +86,9 @@ struct Puppet::Impl {
     std::unique_ptr<btTypedConstraint> joint;
     btRigidBody* jointA = nullptr;  // the bodies the joint was made for
     btRigidBody* jointB = nullptr;
-    btTransform frameA, frameB;     // joint frames, in each body's own frame
-    Vec3 restDirInParent{0, 1, 0};  // the segment's direction when the joint was made, parent's frame
-    Vec3 foldAxisInParent{0, 0, 1}; // a hinge's fold axis, parent's frame
+    btTransform frameA, frameB;      // joint frames, in each body's own frame
+    Vec3 restDirInParent{0, 1, 0};   // the segment's direction when the joint was made, parent's frame
+    Vec3 foldAxisInParent{0, 0, 1};  // a hinge's fold axis, parent's frame
   };
 
   Muscle muscles[kPuppetBodyCount];
@@ -117,7 +125,9 @@ void Puppet::Register() {
       .Field("killDuration", &Puppet::killDuration);
 }
 
-void Puppet::OnCreated() { AnimationSystem::Current().Add(AnimationSystem::Kind::Puppet, *this); }
+void Puppet::OnCreated() {
+  AnimationSystem::Current().Add(AnimationSystem::Kind::Puppet, *this);
+}
 
 void Puppet::OnDestroyed() {
   if (World* w = World::Current())
@@ -130,7 +140,9 @@ bool Puppet::HasBody(HumanBone bone) {
                      [bone](const PuppetSpec& s) { return s.bone == bone; });
 }
 
-float Puppet::muscleStrength() const { return state_ == PuppetState::Dead ? impl_->strength : 1.0f; }
+float Puppet::muscleStrength() const {
+  return state_ == PuppetState::Dead ? impl_->strength : 1.0f;
+}
 
 void Puppet::setState(PuppetState state) {
   if (state == state_) return;
@@ -396,8 +408,8 @@ void Puppet::Solve() {
       Quat err = mu.targetRotation * glm::inverse(t.rotation());
       if (err.w < 0) err = -err;
       const float angle = 2.0f * std::acos(std::clamp(err.w, -1.0f, 1.0f));
-      const Vec3 axis = glm::length(Vec3(err.x, err.y, err.z)) > 1e-6f ? glm::normalize(Vec3(err.x, err.y, err.z))
-                                                                        : Vec3(0);
+      const Vec3 axis =
+          glm::length(Vec3(err.x, err.y, err.z)) > 1e-6f ? glm::normalize(Vec3(err.x, err.y, err.z)) : Vec3(0);
       const Vec3 wanted = glm::degrees(axis * (angle / dt));
       const Vec3 now = rb->angularVelocity();
       rb->setAngularVelocity(now + (wanted - now) * (blend * turn));

@@ -18,8 +18,7 @@ class TwoBoneIK {
   // it, one too close gets the limb folded as far as the lengths allow. The
   // middle joint bends toward `bendHint` (world space), taken perpendicular
   // to the line from `upper` to the target.
-  static void Solve(Transform& upper, Transform& lower, const Transform& end, const Vec3& target,
-                    const Vec3& bendHint);
+  static void Solve(Transform& upper, Transform& lower, const Transform& end, const Vec3& target, const Vec3& bendHint);
 
   // The bend the limb has now, when it is clearly bent; `fallback` (world
   // space) when the limb is nearly straight, with a smooth hand-over between.

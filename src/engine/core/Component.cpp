@@ -7,7 +7,9 @@
 
 namespace th {
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
 
 void Component::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
@@ -16,7 +18,9 @@ void Component::setEnabled(bool enabled) {
   World::Current()->OnEnabledChanged(*this, wasActive);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_->activeInHierarchy();
+}
 
 bool Component::Call(std::string_view operation, const OpArg& arg) {
   const OpInfo* op = type_ ? type_->FindOperation(operation) : nullptr;
@@ -28,7 +32,9 @@ bool Component::Call(std::string_view operation, const OpArg& arg) {
 void Component::Invoke(std::string_view operation, float delaySeconds, const OpArg& arg) {
   World::Current()->scheduler().Invoke(*this, std::string(operation), delaySeconds, arg);
 }
-void Component::CancelInvoke() { World::Current()->scheduler().CancelInvoke(*this, {}); }
+void Component::CancelInvoke() {
+  World::Current()->scheduler().CancelInvoke(*this, {});
+}
 void Component::CancelInvoke(std::string_view operation) {
   World::Current()->scheduler().CancelInvoke(*this, operation);
 }

@@ -28,7 +28,9 @@ void GameObject::SetActive(bool active) {
   World::Current()->OnActiveChanged(*this, wasActive);
 }
 
-void GameObject::OnParentChanged(bool wasActive) { World::Current()->OnReparented(*this, wasActive); }
+void GameObject::OnParentChanged(bool wasActive) {
+  World::Current()->OnReparented(*this, wasActive);
+}
 
 Component* GameObject::AddComponent(std::string_view typeName) {
   const TypeInfo* type = TypeRegistry::Get().Find(typeName);

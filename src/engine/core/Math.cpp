@@ -39,7 +39,9 @@ Vec3 EulerAngles(const Quat& q) {
   return {WrapDegrees(glm::degrees(x)), WrapDegrees(glm::degrees(y)), WrapDegrees(glm::degrees(z))};
 }
 
-Quat AngleAxis(float degrees, const Vec3& axis) { return AxisRotation(degrees, glm::normalize(axis)); }
+Quat AngleAxis(float degrees, const Vec3& axis) {
+  return AxisRotation(degrees, glm::normalize(axis));
+}
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
   const float len = glm::length(forward);
@@ -73,10 +75,20 @@ Vec3 MoveTowards(const Vec3& from, const Vec3& to, float maxDistance) {
   return from + d / len * maxDistance;
 }
 
-float Distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
-Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+float Distance(const Vec3& a, const Vec3& b) {
+  return glm::length(a - b);
+}
+float Clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+  return glm::slerp(a, b, Clamp01(t));
+}
 
 }  // namespace th::math

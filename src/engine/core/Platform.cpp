@@ -6,7 +6,11 @@ namespace {
 bool g_editorOnWindows = false;  // no build of this game runs inside such an editor
 }  // namespace
 
-bool IsEditorOnWindows() { return g_editorOnWindows; }
-void SetEditorOnWindowsForTests(bool value) { g_editorOnWindows = value; }
+bool IsEditorOnWindows() {
+  return g_editorOnWindows;
+}
+void SetEditorOnWindowsForTests(bool value) {
+  g_editorOnWindows = value;
+}
 
 }  // namespace th::Platform

@@ -53,7 +53,9 @@ double Scheduler::NowRealtime() const {
   return t.frameCount == syncedFrame_ ? realtimeClock_ : realtimeClock_ + t.unscaledDelta;
 }
 
-long Scheduler::CurrentFrame() const { return world_.time().frameCount; }
+long Scheduler::CurrentFrame() const {
+  return world_.time().frameCount;
+}
 
 // ---- routines ----
 
@@ -129,9 +131,15 @@ void Scheduler::Park(uint32_t index) {
   s.resumeFrame = CurrentFrame() + 1;
   const double seconds = std::max(0.0f, p.seconds);
   switch (s.wait) {
-    case RoutineWait::Seconds: s.due = Now() + seconds; break;
-    case RoutineWait::SecondsRealtime: s.due = NowRealtime() + seconds; break;
-    default: s.due = 0; break;
+    case RoutineWait::Seconds:
+      s.due = Now() + seconds;
+      break;
+    case RoutineWait::SecondsRealtime:
+      s.due = NowRealtime() + seconds;
+      break;
+    default:
+      s.due = 0;
+      break;
   }
   if (s.wait == RoutineWait::EndOfFrame)
     endOfFrame_.push_back(HandleOf(index));
@@ -155,9 +163,12 @@ void Scheduler::Free(uint32_t index) {
 bool Scheduler::ReadyAtStep5(const RoutineSlot& s) const {
   if (CurrentFrame() < s.resumeFrame) return false;
   switch (s.wait) {
-    case RoutineWait::Seconds: return clock_ >= s.due;
-    case RoutineWait::SecondsRealtime: return realtimeClock_ >= s.due;
-    default: return true;
+    case RoutineWait::Seconds:
+      return clock_ >= s.due;
+    case RoutineWait::SecondsRealtime:
+      return realtimeClock_ >= s.due;
+    default:
+      return true;
   }
 }
 
@@ -267,13 +278,12 @@ bool Scheduler::IsInvoking(const Component& c, std::string_view operation) const
   auto matches = [&](const Call& call) {
     return !call.cancelled && call.target == h && (operation.empty() || call.operation == operation);
   };
-  return std::any_of(calls_.begin(), calls_.end(), matches) ||
-         std::any_of(dueNow_.begin(), dueNow_.end(), matches);
+  return std::any_of(calls_.begin(), calls_.end(), matches) || std::any_of(dueNow_.begin(), dueNow_.end(), matches);
 }
 
 size_t Scheduler::PendingCallCount() const {
-  return calls_.size() + static_cast<size_t>(std::count_if(dueNow_.begin(), dueNow_.end(),
-                                                           [](const Call& c) { return !c.cancelled; }));
+  return calls_.size() +
+         static_cast<size_t>(std::count_if(dueNow_.begin(), dueNow_.end(), [](const Call& c) { return !c.cancelled; }));
 }
 
 }  // namespace th

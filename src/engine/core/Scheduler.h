@@ -42,7 +42,7 @@ class Scheduler {
   void OnObjectDeactivated(Component& c) { StopAllRoutines(c); }
 
   void Invoke(Component& c, std::string operation, float delaySeconds, const OpArg& arg);
-  void CancelInvoke(const Component& c, std::string_view operation);  // empty: all of c
+  void CancelInvoke(const Component& c, std::string_view operation);      // empty: all of c
   bool IsInvoking(const Component& c, std::string_view operation) const;  // empty: any of c
 
   RoutineHandle StartRoutine(Component& owner, Routine routine);
@@ -58,9 +58,9 @@ class Scheduler {
     Routine::Frame frame;  // null when the slot is free
     Handle owner;
     RoutineWait wait = RoutineWait::None;
-    long resumeFrame = 0;   // earliest frame to resume in
-    double due = 0;         // seconds waits: clock value to reach
-    bool running = false;   // inside resume() right now
+    long resumeFrame = 0;  // earliest frame to resume in
+    double due = 0;        // seconds waits: clock value to reach
+    bool running = false;  // inside resume() right now
     bool stopRequested = false;
   };
   struct Call {
@@ -96,8 +96,8 @@ class Scheduler {
 
   static bool SchedCallLater(const Call& a, const Call& b);
 
-  std::vector<Call> calls_;    // a heap by (due, seq)
-  std::vector<Call> dueNow_;   // the batch step 5 is running; consumed ones read as cancelled
+  std::vector<Call> calls_;   // a heap by (due, seq)
+  std::vector<Call> dueNow_;  // the batch step 5 is running; consumed ones read as cancelled
   uint64_t nextSeq_ = 1;
 
   double clock_ = 0, realtimeClock_ = 0;

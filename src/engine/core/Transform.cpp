@@ -56,8 +56,12 @@ const Mat4& Transform::localToWorld() const {
   return localToWorld_;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
-Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+Mat4 Transform::worldToLocal() const {
+  return glm::inverse(localToWorld());
+}
+Vec3 Transform::position() const {
+  return Vec3(localToWorld()[3]);
+}
 Quat Transform::rotation() const {
   localToWorld();
   return worldRotation_;
@@ -78,21 +82,37 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
   setRotation(q);
 }
 
-Vec3 Transform::forward() const { return rotation() * math::kForward; }
-Vec3 Transform::up() const { return rotation() * math::kUp; }
-Vec3 Transform::right() const { return rotation() * math::kRight; }
+Vec3 Transform::forward() const {
+  return rotation() * math::kForward;
+}
+Vec3 Transform::up() const {
+  return rotation() * math::kUp;
+}
+Vec3 Transform::right() const {
+  return rotation() * math::kRight;
+}
 
 void Transform::LookAt(const Vec3& worldPoint, const Vec3& worldUp) {
   const Vec3 d = worldPoint - position();
   if (glm::length(d) > 1e-6f) setRotation(math::LookRotation(d, worldUp));
 }
 
-void Transform::Rotate(const Vec3& eulerDegrees) { setLocalRotation(localRotation_ * math::Euler(eulerDegrees)); }
+void Transform::Rotate(const Vec3& eulerDegrees) {
+  setLocalRotation(localRotation_ * math::Euler(eulerDegrees));
+}
 
-Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
-Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
-Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
-Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+  return Vec3(localToWorld() * Vec4(p, 1.0f));
+}
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+  return Vec3(worldToLocal() * Vec4(p, 1.0f));
+}
+Vec3 Transform::TransformDirection(const Vec3& d) const {
+  return rotation() * d;
+}
+Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
+  return glm::inverse(rotation()) * d;
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;

@@ -18,14 +18,14 @@ struct TweenEaseName {
 };
 
 constexpr std::array<TweenEaseName, 22> kTweenEaseNames{{
-    {Ease::Linear, "Linear"},
-    {Ease::InSine, "InSine"},     {Ease::OutSine, "OutSine"},     {Ease::InOutSine, "InOutSine"},
-    {Ease::InQuad, "InQuad"},     {Ease::OutQuad, "OutQuad"},     {Ease::InOutQuad, "InOutQuad"},
-    {Ease::InCubic, "InCubic"},   {Ease::OutCubic, "OutCubic"},   {Ease::InOutCubic, "InOutCubic"},
-    {Ease::InQuart, "InQuart"},   {Ease::OutQuart, "OutQuart"},   {Ease::InOutQuart, "InOutQuart"},
-    {Ease::InExpo, "InExpo"},     {Ease::OutExpo, "OutExpo"},     {Ease::InOutExpo, "InOutExpo"},
-    {Ease::InBack, "InBack"},     {Ease::OutBack, "OutBack"},     {Ease::InOutBack, "InOutBack"},
-    {Ease::InBounce, "InBounce"}, {Ease::OutBounce, "OutBounce"}, {Ease::InOutBounce, "InOutBounce"},
+    {Ease::Linear, "Linear"},           {Ease::InSine, "InSine"},     {Ease::OutSine, "OutSine"},
+    {Ease::InOutSine, "InOutSine"},     {Ease::InQuad, "InQuad"},     {Ease::OutQuad, "OutQuad"},
+    {Ease::InOutQuad, "InOutQuad"},     {Ease::InCubic, "InCubic"},   {Ease::OutCubic, "OutCubic"},
+    {Ease::InOutCubic, "InOutCubic"},   {Ease::InQuart, "InQuart"},   {Ease::OutQuart, "OutQuart"},
+    {Ease::InOutQuart, "InOutQuart"},   {Ease::InExpo, "InExpo"},     {Ease::OutExpo, "OutExpo"},
+    {Ease::InOutExpo, "InOutExpo"},     {Ease::InBack, "InBack"},     {Ease::OutBack, "OutBack"},
+    {Ease::InOutBack, "InOutBack"},     {Ease::InBounce, "InBounce"}, {Ease::OutBounce, "OutBounce"},
+    {Ease::InOutBounce, "InOutBounce"},
 }};
 
 float TweenOutBounce(float t) {
@@ -59,30 +59,48 @@ float EaseValue(Ease ease, float t) {
   constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
   const float u = 1 - t;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - u * u;
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * u * u;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - u * u * u;
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - 4 * u * u * u;
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return 1 - u * u * u * u;
-    case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - 8 * u * u * u * u;
-    case Ease::InExpo: return std::exp2(10 * t - 10);
-    case Ease::OutExpo: return 1 - std::exp2(-10 * t);
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - u * u;
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - 2 * u * u;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - u * u * u;
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - 4 * u * u * u;
+    case Ease::InQuart:
+      return t * t * t * t;
+    case Ease::OutQuart:
+      return 1 - u * u * u * u;
+    case Ease::InOutQuart:
+      return t < 0.5f ? 8 * t * t * t * t : 1 - 8 * u * u * u * u;
+    case Ease::InExpo:
+      return std::exp2(10 * t - 10);
+    case Ease::OutExpo:
+      return 1 - std::exp2(-10 * t);
     case Ease::InOutExpo:
       return t < 0.5f ? std::exp2(20 * t - 10) / 2 : (2 - std::exp2(-20 * t + 10)) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 - c3 * u * u * u + c1 * u * u;
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+      return 1 - c3 * u * u * u + c1 * u * u;
     case Ease::InOutBack:
-      return t < 0.5f ? (4 * t * t * ((c2 + 1) * 2 * t - c2)) / 2
-                      : (4 * u * u * ((c2 + 1) * (2 * t - 2) + c2) + 2) / 2;
-    case Ease::InBounce: return 1 - TweenOutBounce(u);
-    case Ease::OutBounce: return TweenOutBounce(t);
+      return t < 0.5f ? (4 * t * t * ((c2 + 1) * 2 * t - c2)) / 2 : (4 * u * u * ((c2 + 1) * (2 * t - 2) + c2) + 2) / 2;
+    case Ease::InBounce:
+      return 1 - TweenOutBounce(u);
+    case Ease::OutBounce:
+      return TweenOutBounce(t);
     case Ease::InOutBounce:
       return t < 0.5f ? (1 - TweenOutBounce(1 - 2 * t)) / 2 : (1 + TweenOutBounce(2 * t - 1)) / 2;
   }
@@ -140,7 +158,9 @@ void Tween::Kill(bool complete) {
   if (TweenEngine* e = TweenEngine::Find(engine_)) e->Kill(handle_, complete);
 }
 
-void Tween::Complete() { Kill(true); }
+void Tween::Complete() {
+  Kill(true);
+}
 
 namespace Tweens {
 
@@ -179,8 +199,7 @@ Tween LookAt(GameObject& obj, const Vec3& worldPoint, float duration, const Vec3
   return e ? e->LookAt(obj, worldPoint, duration, up) : Tween{};
 }
 
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
-         float duration) {
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration) {
   TweenEngine* e = TweenCurrentEngine();
   return e ? e->To(std::move(getter), std::move(setter), endValue, duration) : Tween{};
 }
@@ -190,7 +209,9 @@ int Kill(GameObject& obj, bool complete) {
   return e ? e->Kill(obj, complete) : 0;
 }
 
-int Complete(GameObject& obj) { return Kill(obj, true); }
+int Complete(GameObject& obj) {
+  return Kill(obj, true);
+}
 
 int KillAll(bool complete) {
   TweenEngine* e = TweenCurrentEngine();

@@ -115,8 +115,8 @@ Tween TweenEngine::LookAt(GameObject& obj, const Vec3& worldPoint, float duratio
   return t;
 }
 
-Tween TweenEngine::To(std::function<float()> getter, std::function<void(float)> setter,
-                      float endValue, float duration) {
+Tween TweenEngine::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                      float duration) {
   assert(getter && setter && "Tweens::To needs a getter and a setter");
   Tween t = Create(Kind::Float, nullptr, duration);
   const uint32_t index = t.handle().index;
@@ -148,17 +148,26 @@ bool TweenEngine::Start(uint32_t index) {
   }
   Transform& tr = world_.Resolve(s.target)->transform();
   switch (s.kind) {
-    case Kind::Position: s.from = tr.position(); break;
-    case Kind::PositionAxis: s.from.x = tr.position()[s.axis]; break;
-    case Kind::LocalPosition: s.from = tr.localPosition(); break;
-    case Kind::Scale: s.from = tr.localScale(); break;
+    case Kind::Position:
+      s.from = tr.position();
+      break;
+    case Kind::PositionAxis:
+      s.from.x = tr.position()[s.axis];
+      break;
+    case Kind::LocalPosition:
+      s.from = tr.localPosition();
+      break;
+    case Kind::Scale:
+      s.from = tr.localScale();
+      break;
     case Kind::LookAt: {
       s.fromRot = tr.rotation();
       const Vec3 dir = s.to - tr.position();
       s.toRot = glm::dot(dir, dir) > 1e-12f ? math::LookRotation(dir, s.up) : s.fromRot;
       break;
     }
-    case Kind::Float: break;
+    case Kind::Float:
+      break;
   }
   return true;
 }
@@ -178,20 +187,27 @@ void TweenEngine::Apply(uint32_t index, float progress, bool atEnd) {
   Transform& tr = world_.Resolve(s.target)->transform();
   const Vec3 v = atEnd ? s.to : s.from + (s.to - s.from) * progress;
   switch (s.kind) {
-    case Kind::Position: tr.setPosition(v); break;
+    case Kind::Position:
+      tr.setPosition(v);
+      break;
     case Kind::PositionAxis: {
       Vec3 p = tr.position();
       p[s.axis] = v.x;
       tr.setPosition(p);
       break;
     }
-    case Kind::LocalPosition: tr.setLocalPosition(v); break;
-    case Kind::Scale: tr.setLocalScale(v); break;
+    case Kind::LocalPosition:
+      tr.setLocalPosition(v);
+      break;
+    case Kind::Scale:
+      tr.setLocalScale(v);
+      break;
     case Kind::LookAt:
       // Unclamped slerp so the Back eases overshoot the turn as they do a move.
       tr.setRotation(atEnd ? s.toRot : glm::normalize(glm::slerp(s.fromRot, s.toRot, progress)));
       break;
-    case Kind::Float: break;
+    case Kind::Float:
+      break;
   }
 }
 
@@ -222,7 +238,9 @@ void TweenEngine::Release(uint32_t index) {
   --liveCount_;
 }
 
-void TweenEngine::Drop(uint32_t index) { Release(index); }
+void TweenEngine::Drop(uint32_t index) {
+  Release(index);
+}
 
 void TweenEngine::Finish(uint32_t index, bool runComplete, bool runKill) {
   Callbacks& c = callbacks_[index];

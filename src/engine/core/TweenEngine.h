@@ -39,8 +39,7 @@ class TweenEngine {
   Tween LocalMove(GameObject& obj, const Vec3& to, float duration);
   Tween Scale(GameObject& obj, const Vec3& to, float duration);
   Tween LookAt(GameObject& obj, const Vec3& worldPoint, float duration, const Vec3& up);
-  Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
-           float duration);
+  Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration);
 
   // Handle operations; all do nothing for a handle that is no longer live.
   bool IsActive(Handle h) const;
@@ -58,10 +57,10 @@ class TweenEngine {
   struct Slot {
     uint32_t generation = 1;
     bool live = false;
-    bool started = false;     // start values read
-    bool hasTarget = false;   // target must stay alive
+    bool started = false;    // start values read
+    bool hasTarget = false;  // target must stay alive
     bool hasUpdate = false;
-    bool hasValueFns = false; // getter and setter (float tweens)
+    bool hasValueFns = false;  // getter and setter (float tweens)
     Kind kind = Kind::Float;
     Ease ease = kDefaultEase;
     uint8_t axis = 0;

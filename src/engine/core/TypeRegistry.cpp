@@ -6,19 +6,32 @@ namespace th {
 
 const char* FieldKindName(FieldKind kind) {
   switch (kind) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::Text: return "text";
-    case FieldKind::Vec2: return "vector2";
-    case FieldKind::Vec3: return "vector3";
-    case FieldKind::Vec4: return "vector4";
-    case FieldKind::Quat: return "quaternion";
-    case FieldKind::Color: return "colour";
-    case FieldKind::Enum: return "enum";
-    case FieldKind::Object: return "object reference";
-    case FieldKind::Component: return "component reference";
-    case FieldKind::Event: return "event";
+    case FieldKind::Bool:
+      return "bool";
+    case FieldKind::Int:
+      return "int";
+    case FieldKind::Float:
+      return "float";
+    case FieldKind::Text:
+      return "text";
+    case FieldKind::Vec2:
+      return "vector2";
+    case FieldKind::Vec3:
+      return "vector3";
+    case FieldKind::Vec4:
+      return "vector4";
+    case FieldKind::Quat:
+      return "quaternion";
+    case FieldKind::Color:
+      return "colour";
+    case FieldKind::Enum:
+      return "enum";
+    case FieldKind::Object:
+      return "object reference";
+    case FieldKind::Component:
+      return "component reference";
+    case FieldKind::Event:
+      return "event";
   }
   return "?";
 }

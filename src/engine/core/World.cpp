@@ -26,16 +26,25 @@ void CopyFieldAs(const FieldInfo& f, Component& src, Component& dst) {
 }  // namespace
 
 namespace detail {
-GameObject* ResolveObject(Handle h) { return g_currentWorld ? g_currentWorld->Resolve(h) : nullptr; }
-Component* ResolveComponent(Handle h) { return g_currentWorld ? g_currentWorld->ResolveComponent(h) : nullptr; }
-Handle HandleOf(const GameObject* obj) { return obj ? obj->handle() : Handle{}; }
-Handle HandleOf(const Component* c) { return c ? c->handle() : Handle{}; }
+GameObject* ResolveObject(Handle h) {
+  return g_currentWorld ? g_currentWorld->Resolve(h) : nullptr;
+}
+Component* ResolveComponent(Handle h) {
+  return g_currentWorld ? g_currentWorld->ResolveComponent(h) : nullptr;
+}
+Handle HandleOf(const GameObject* obj) {
+  return obj ? obj->handle() : Handle{};
+}
+Handle HandleOf(const Component* c) {
+  return c ? c->handle() : Handle{};
+}
 }  // namespace detail
 
 World::World()
     : objectSlots_(g_nextSlotGeneration),
       componentSlots_(g_nextSlotGeneration),
-      scheduler_(std::make_unique<Scheduler>(*this)), tweens_(std::make_unique<TweenEngine>(*this)) {
+      scheduler_(std::make_unique<Scheduler>(*this)),
+      tweens_(std::make_unique<TweenEngine>(*this)) {
   RegisterEngineTypes();
   previousCurrent_ = g_currentWorld;
   g_currentWorld = this;
@@ -56,8 +65,12 @@ World::~World() {
   g_currentWorld = outer == this ? previousCurrent_ : outer;
 }
 
-World* World::Current() { return g_currentWorld; }
-void World::MakeCurrent() { g_currentWorld = this; }
+World* World::Current() {
+  return g_currentWorld;
+}
+void World::MakeCurrent() {
+  g_currentWorld = this;
+}
 
 // ---- objects and components ----
 
@@ -129,7 +142,9 @@ void World::QueueFirstFrame(Component& c) {
   pendingFirstFrame_.insert(at, &c);
 }
 
-void World::BeginCreationBatch() { ++batchDepth_; }
+void World::BeginCreationBatch() {
+  ++batchDepth_;
+}
 
 void World::EndCreationBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
@@ -242,16 +257,34 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   for (auto& [from, to] : comps) {
     for (const FieldInfo& f : from->type_->fields) {
       switch (f.kind) {
-        case FieldKind::Bool: CopyFieldAs<bool>(f, *from, *to); break;
+        case FieldKind::Bool:
+          CopyFieldAs<bool>(f, *from, *to);
+          break;
         case FieldKind::Int:
-        case FieldKind::Enum: CopyFieldAs<int>(f, *from, *to); break;
-        case FieldKind::Float: CopyFieldAs<float>(f, *from, *to); break;
-        case FieldKind::Text: CopyFieldAs<std::string>(f, *from, *to); break;
-        case FieldKind::Vec2: CopyFieldAs<Vec2>(f, *from, *to); break;
-        case FieldKind::Vec3: CopyFieldAs<Vec3>(f, *from, *to); break;
-        case FieldKind::Vec4: CopyFieldAs<Vec4>(f, *from, *to); break;
-        case FieldKind::Quat: CopyFieldAs<Quat>(f, *from, *to); break;
-        case FieldKind::Color: CopyFieldAs<Color>(f, *from, *to); break;
+        case FieldKind::Enum:
+          CopyFieldAs<int>(f, *from, *to);
+          break;
+        case FieldKind::Float:
+          CopyFieldAs<float>(f, *from, *to);
+          break;
+        case FieldKind::Text:
+          CopyFieldAs<std::string>(f, *from, *to);
+          break;
+        case FieldKind::Vec2:
+          CopyFieldAs<Vec2>(f, *from, *to);
+          break;
+        case FieldKind::Vec3:
+          CopyFieldAs<Vec3>(f, *from, *to);
+          break;
+        case FieldKind::Vec4:
+          CopyFieldAs<Vec4>(f, *from, *to);
+          break;
+        case FieldKind::Quat:
+          CopyFieldAs<Quat>(f, *from, *to);
+          break;
+        case FieldKind::Color:
+          CopyFieldAs<Color>(f, *from, *to);
+          break;
         case FieldKind::Object:
           if (f.isArray) {
             auto& src = *static_cast<std::vector<ObjectRef>*>(f.address(*from));
@@ -427,15 +460,23 @@ Component* World::ResolveComponent(Handle h) const {
   return componentSlots_.Live(h) ? componentsBySlot_[h.index].get() : nullptr;
 }
 
-std::vector<GameObject*> World::Roots() const { return roots_; }
+std::vector<GameObject*> World::Roots() const {
+  return roots_;
+}
 
-size_t World::ObjectCount() const { return objectSlots_.liveCount(); }
+size_t World::ObjectCount() const {
+  return objectSlots_.liveCount();
+}
 
 // ---- scenes ----
 
-int World::SceneCount() const { return sceneSource_ ? sceneSource_->SceneCount() : 0; }
+int World::SceneCount() const {
+  return sceneSource_ ? sceneSource_->SceneCount() : 0;
+}
 
-void World::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+void World::LoadScene(int buildIndex) {
+  pendingScene_ = buildIndex;
+}
 
 bool World::LoadSceneNow(int buildIndex) {
   if (!sceneSource_) {
@@ -473,9 +514,9 @@ int World::AddStageHook(FrameStage stage, std::function<void(float)> hook) {
 }
 
 void World::RemoveStageHook(int id) {
-  stageHooks_.erase(std::remove_if(stageHooks_.begin(), stageHooks_.end(),
-                                   [id](const StageHook& h) { return h.id == id; }),
-                    stageHooks_.end());
+  stageHooks_.erase(
+      std::remove_if(stageHooks_.begin(), stageHooks_.end(), [id](const StageHook& h) { return h.id == id; }),
+      stageHooks_.end());
 }
 
 void World::RunStageHooks(FrameStage stage, float delta) {

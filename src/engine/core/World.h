@@ -102,7 +102,10 @@ class World {
 
   void SetInputSource(InputSource* source) { inputSource_ = source; }
   const InputState& input() const { return input_; }
-  void SetScreenSize(int width, int height) { screenWidth_ = width; screenHeight_ = height; }
+  void SetScreenSize(int width, int height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+  }
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
 

@@ -1,9 +1,8 @@
 #pragma once
 // Level files inside one assets directory: paths are written relative to it
 // with forward slashes, and none may leave it.
-#include <nlohmann/json_fwd.hpp>
-
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 

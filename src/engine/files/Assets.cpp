@@ -19,7 +19,9 @@ std::string& AssetsRootStorage() {
 }
 }  // namespace
 
-const std::string& Root() { return AssetsRootStorage(); }
+const std::string& Root() {
+  return AssetsRootStorage();
+}
 
 void SetRoot(const std::string& directory) {
   AssetsRootStorage() = AssetsAbsolute(directory);

@@ -8,11 +8,10 @@
 namespace th::DataDirectory {
 namespace fs = std::filesystem;
 
-std::filesystem::path Choose(std::string_view overrideDir, const char* xdgDataHome,
-                             const char* home, std::string& error) {
+std::filesystem::path Choose(std::string_view overrideDir, const char* xdgDataHome, const char* home,
+                             std::string& error) {
   if (!overrideDir.empty()) return fs::path(overrideDir);
-  if (xdgDataHome && *xdgDataHome && fs::path(xdgDataHome).is_absolute())
-    return fs::path(xdgDataHome) / "toehold";
+  if (xdgDataHome && *xdgDataHome && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / "toehold";
   if (home && *home) return fs::path(home) / ".local" / "share" / "toehold";
   error = "no data directory: pass --data-dir, or set XDG_DATA_HOME or HOME";
   return {};
@@ -26,8 +25,8 @@ bool Ensure(const std::filesystem::path& dir, std::string& error) {
   }
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
-    error = "cannot create data directory " + dir.string() + ": " +
-            (ec ? ec.message() : std::string("it did not appear"));
+    error =
+        "cannot create data directory " + dir.string() + ": " + (ec ? ec.message() : std::string("it did not appear"));
     return false;
   }
   return true;

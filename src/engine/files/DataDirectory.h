@@ -11,8 +11,8 @@ namespace th::DataDirectory {
 // The choice alone, from explicit values; empty or null means unset. A
 // relative XDG_DATA_HOME is ignored, as the XDG rules say. Returns an empty
 // path and sets `error` when nothing is set.
-std::filesystem::path Choose(std::string_view overrideDir, const char* xdgDataHome,
-                             const char* home, std::string& error);
+std::filesystem::path Choose(std::string_view overrideDir, const char* xdgDataHome, const char* home,
+                             std::string& error);
 
 // Creates `dir` (and its parents) when missing. False with `error` set when
 // that fails or `dir` exists as something other than a directory.

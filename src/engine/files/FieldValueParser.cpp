@@ -113,7 +113,8 @@ bool FvBindings(const FvJson& v, std::vector<PlanBinding>& out, std::string& err
         binding.operation = value.get<std::string>();
       } else if (key == "arg") {
         // Typed against the operation once the target is known.
-        if (value.is_boolean()) binding.arg = value.get<bool>();
+        if (value.is_boolean())
+          binding.arg = value.get<bool>();
         else if (value.is_number_integer() && value.get<int64_t>() >= std::numeric_limits<int>::min() &&
                  value.get<int64_t>() <= std::numeric_limits<int>::max())
           binding.arg = value.get<int>();
@@ -121,8 +122,10 @@ bool FvBindings(const FvJson& v, std::vector<PlanBinding>& out, std::string& err
           float f = 0;
           if (!FvNumber(value, f)) return fail("\"arg\": " + FvExpected("a number in float range", value));
           binding.arg = f;
-        } else if (value.is_string()) binding.arg = value.get<std::string>();
-        else if (!value.is_null()) return fail("\"arg\": " + FvExpected("a number, bool, text or null", value));
+        } else if (value.is_string())
+          binding.arg = value.get<std::string>();
+        else if (!value.is_null())
+          return fail("\"arg\": " + FvExpected("a number, bool, text or null", value));
       } else {
         return fail(fmt::format("unknown key \"{}\" (expected target, component, op, arg)", key));
       }
@@ -209,15 +212,16 @@ bool FvScalar(const FieldInfo& field, const FvJson& v, PlanScalar& out, std::str
           out = static_cast<int>(v.get<uint64_t>());
           return true;
         }
-        return FvFail(error, fmt::format("enum number {} is out of range 0..{}", v.dump(),
-                                         static_cast<int>(names.size()) - 1));
+        return FvFail(
+            error, fmt::format("enum number {} is out of range 0..{}", v.dump(), static_cast<int>(names.size()) - 1));
       }
       error = FvExpected("an enum name or number", v);
       return false;
     }
     case FieldKind::Object:
     case FieldKind::Component:
-    case FieldKind::Event: break;
+    case FieldKind::Event:
+      break;
   }
   error = "internal: not a value kind";
   return false;
@@ -273,15 +277,22 @@ std::string FieldValueParser::Describe(const nlohmann::ordered_json& v) {
   FvPreview(v, text);
   if (text.size() > kFvPreviewMax) text = text.substr(0, kFvPreviewMax - 3) + "...";
   switch (v.type()) {
-    case FvJson::value_t::null: return "null";
-    case FvJson::value_t::boolean: return "bool " + text;
-    case FvJson::value_t::string: return "string " + text;
+    case FvJson::value_t::null:
+      return "null";
+    case FvJson::value_t::boolean:
+      return "bool " + text;
+    case FvJson::value_t::string:
+      return "string " + text;
     case FvJson::value_t::number_integer:
     case FvJson::value_t::number_unsigned:
-    case FvJson::value_t::number_float: return "number " + text;
-    case FvJson::value_t::array: return "array " + text;
-    case FvJson::value_t::object: return "object " + text;
-    default: return text;
+    case FvJson::value_t::number_float:
+      return "number " + text;
+    case FvJson::value_t::array:
+      return "array " + text;
+    case FvJson::value_t::object:
+      return "object " + text;
+    default:
+      return text;
   }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Converts one JSON value of level data to the type of a registered field.
 #include <nlohmann/json_fwd.hpp>
-
 #include <string>
 
 #include "engine/files/ScenePlan.h"

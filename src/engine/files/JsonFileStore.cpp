@@ -71,8 +71,7 @@ std::string PrefsDescribe(const nlohmann::json& j) {
 
 // Fills `out` from a parsed document, or returns what is wrong with it.
 std::string PrefsReadDocument(const nlohmann::json& doc, MemoryStore::Table& out) {
-  if (!doc.is_object())
-    return std::string("expected an object with \"ints\" and \"floats\", found ") + doc.type_name();
+  if (!doc.is_object()) return std::string("expected an object with \"ints\" and \"floats\", found ") + doc.type_name();
   for (const auto& [section, body] : doc.items()) {
     bool ints = section == "ints";
     if (!ints && section != "floats")
@@ -246,15 +245,27 @@ std::string JsonFileStore::SetAside() {
   return "kept it as " + target.string();
 }
 
-int JsonFileStore::GetInt(std::string_view key, int def) const { return values_.GetInt(key, def); }
+int JsonFileStore::GetInt(std::string_view key, int def) const {
+  return values_.GetInt(key, def);
+}
 float JsonFileStore::GetFloat(std::string_view key, float def) const {
   return values_.GetFloat(key, def);
 }
-void JsonFileStore::SetInt(std::string_view key, int value) { values_.SetInt(key, value); }
-void JsonFileStore::SetFloat(std::string_view key, float value) { values_.SetFloat(key, value); }
-bool JsonFileStore::HasKey(std::string_view key) const { return values_.HasKey(key); }
-void JsonFileStore::DeleteKey(std::string_view key) { values_.DeleteKey(key); }
-void JsonFileStore::DeleteAll() { values_.DeleteAll(); }
+void JsonFileStore::SetInt(std::string_view key, int value) {
+  values_.SetInt(key, value);
+}
+void JsonFileStore::SetFloat(std::string_view key, float value) {
+  values_.SetFloat(key, value);
+}
+bool JsonFileStore::HasKey(std::string_view key) const {
+  return values_.HasKey(key);
+}
+void JsonFileStore::DeleteKey(std::string_view key) {
+  values_.DeleteKey(key);
+}
+void JsonFileStore::DeleteAll() {
+  values_.DeleteAll();
+}
 
 // True (after logging the first time) when this store never writes.
 bool JsonFileStore::Refused() {

@@ -68,7 +68,9 @@ bool JsonSceneSource::LoadBuildList(const std::string& file) {
   return false;
 }
 
-int JsonSceneSource::SceneCount() const { return buildList_->size(); }
+int JsonSceneSource::SceneCount() const {
+  return buildList_->size();
+}
 
 std::string JsonSceneSource::ScenePath(int buildIndex) const {
   if (buildIndex < 0 || buildIndex >= buildList_->size()) return {};
@@ -77,8 +79,7 @@ std::string JsonSceneSource::ScenePath(int buildIndex) const {
 
 std::function<void(World&)> JsonSceneSource::Prepare(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= buildList_->size()) {
-    Log::Error("{}: no scene with build index {} (the build has {})", buildListFile_, buildIndex,
-               buildList_->size());
+    Log::Error("{}: no scene with build index {} (the build has {})", buildListFile_, buildIndex, buildList_->size());
     return nullptr;
   }
   return PrepareFile(buildList_->scene(buildIndex));

@@ -18,6 +18,8 @@ KeyValueStore& Store() {
   return currentKeyValueStore ? *currentKeyValueStore : DefaultKeyValueStore();
 }
 
-void SetStore(KeyValueStore* store) { currentKeyValueStore = store; }
+void SetStore(KeyValueStore* store) {
+  currentKeyValueStore = store;
+}
 
 }  // namespace th

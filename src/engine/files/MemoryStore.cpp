@@ -28,7 +28,9 @@ void MemoryStore::SetFloat(std::string_view key, float value) {
   dirty_ = true;
 }
 
-bool MemoryStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool MemoryStore::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void MemoryStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);

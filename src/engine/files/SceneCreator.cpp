@@ -13,7 +13,7 @@ struct ScUnit {
   const ScenePlan* plan = nullptr;
   bool asset = false;
   size_t assetIndex = 0;
-  std::vector<GameObject*> objects;               // by plan index
+  std::vector<GameObject*> objects;                 // by plan index
   std::vector<std::vector<Component*>> components;  // by plan index, then component index
 };
 
@@ -52,16 +52,34 @@ class ScResolver {
 void ScWriteField(const PlanField& f, Component& c, const ScResolver& resolve) {
   void* address = f.field->address(c);
   switch (f.field->kind) {
-    case FieldKind::Bool: ScWrite<bool>(f, address); break;
+    case FieldKind::Bool:
+      ScWrite<bool>(f, address);
+      break;
     case FieldKind::Int:
-    case FieldKind::Enum: ScWrite<int>(f, address); break;
-    case FieldKind::Float: ScWrite<float>(f, address); break;
-    case FieldKind::Text: ScWrite<std::string>(f, address); break;
-    case FieldKind::Vec2: ScWrite<Vec2>(f, address); break;
-    case FieldKind::Vec3: ScWrite<Vec3>(f, address); break;
-    case FieldKind::Vec4: ScWrite<Vec4>(f, address); break;
-    case FieldKind::Quat: ScWrite<Quat>(f, address); break;
-    case FieldKind::Color: ScWrite<Color>(f, address); break;
+    case FieldKind::Enum:
+      ScWrite<int>(f, address);
+      break;
+    case FieldKind::Float:
+      ScWrite<float>(f, address);
+      break;
+    case FieldKind::Text:
+      ScWrite<std::string>(f, address);
+      break;
+    case FieldKind::Vec2:
+      ScWrite<Vec2>(f, address);
+      break;
+    case FieldKind::Vec3:
+      ScWrite<Vec3>(f, address);
+      break;
+    case FieldKind::Vec4:
+      ScWrite<Vec4>(f, address);
+      break;
+    case FieldKind::Quat:
+      ScWrite<Quat>(f, address);
+      break;
+    case FieldKind::Color:
+      ScWrite<Color>(f, address);
+      break;
     case FieldKind::Object:
       if (f.field->isArray) {
         auto& out = *static_cast<std::vector<ObjectRef>*>(address);

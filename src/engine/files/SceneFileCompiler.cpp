@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
@@ -21,7 +21,9 @@ using SfcJson = nlohmann::ordered_json;
 
 constexpr std::string_view kSfcPrefabPrefix = "prefab:";
 
-bool SfcIsPrefabRef(std::string_view text) { return text.substr(0, kSfcPrefabPrefix.size()) == kSfcPrefabPrefix; }
+bool SfcIsPrefabRef(std::string_view text) {
+  return text.substr(0, kSfcPrefabPrefix.size()) == kSfcPrefabPrefix;
+}
 
 // Ids name objects inside one file; '/' joins instance ids to inner ids and
 // '#' separates a component id.
@@ -50,12 +52,18 @@ std::string SfcAllowedList(std::span<const std::string_view> allowed) {
 
 const char* SfcArgKindName(OpArgKind kind) {
   switch (kind) {
-    case OpArgKind::None: return "no argument";
-    case OpArgKind::Int: return "an int";
-    case OpArgKind::Float: return "a float";
-    case OpArgKind::Bool: return "a bool";
-    case OpArgKind::Text: return "a text";
-    case OpArgKind::Object: return "an object id";
+    case OpArgKind::None:
+      return "no argument";
+    case OpArgKind::Int:
+      return "an int";
+    case OpArgKind::Float:
+      return "a float";
+    case OpArgKind::Bool:
+      return "a bool";
+    case OpArgKind::Text:
+      return "a text";
+    case OpArgKind::Object:
+      return "an object id";
   }
   return "?";
 }
@@ -252,7 +260,8 @@ void SceneFileCompiler::ReadTransform(const SfcJson& value, PlanObject& obj, con
   if (std::string extra = SfcUnknownKeys(value, kSfcTransformKeys); !extra.empty())
     Error(fmt::format("{}: \"transform\": unknown key {} (expected position, rotation, scale)", ctx, extra));
   std::string error;
-  if (auto it = value.find("position"); it != value.end() && !FieldValueParser::ParseFloats(*it, 3, &obj.position.x, error))
+  if (auto it = value.find("position");
+      it != value.end() && !FieldValueParser::ParseFloats(*it, 3, &obj.position.x, error))
     Error(fmt::format("{}: transform position: {}", ctx, error));
   if (auto it = value.find("rotation"); it != value.end() && !FieldValueParser::ParseRotation(*it, obj.rotation, error))
     Error(fmt::format("{}: transform rotation: {}", ctx, error));
@@ -272,8 +281,10 @@ void SceneFileCompiler::ReadObject(Work& w, const SfcJson& entry, const std::str
   ReadHeader(entry, obj, ctx);
   std::string parent;
   if (auto it = entry.find("parent"); it != entry.end() && !it->is_null()) {
-    if (it->is_string() && !it->get_ref<const std::string&>().empty()) parent = it->get<std::string>();
-    else Error(fmt::format("{}: \"parent\": expected an object id, got {}", ctx, FieldValueParser::Describe(*it)));
+    if (it->is_string() && !it->get_ref<const std::string&>().empty())
+      parent = it->get<std::string>();
+    else
+      Error(fmt::format("{}: \"parent\": expected an object id, got {}", ctx, FieldValueParser::Describe(*it)));
   }
   if (auto it = entry.find("transform"); it != entry.end()) ReadTransform(*it, obj, ctx);
   if (auto it = entry.find("components"); it != entry.end()) ReadComponents(w, *it, obj, ctx);
@@ -323,8 +334,10 @@ void SceneFileCompiler::ReadComponents(Work& w, const SfcJson& list, PlanObject&
       }
     }
     if (auto it = entry.find("enabled"); it != entry.end()) {
-      if (it->is_boolean()) comp.enabled = it->get<bool>();
-      else Error(fmt::format("{}: \"enabled\": expected bool, got {}", cctx, FieldValueParser::Describe(*it)));
+      if (it->is_boolean())
+        comp.enabled = it->get<bool>();
+      else
+        Error(fmt::format("{}: \"enabled\": expected bool, got {}", cctx, FieldValueParser::Describe(*it)));
     }
     if (auto it = entry.find("fields"); it != entry.end()) ReadFields(*it, comp, cctx);
     obj.components.push_back(std::move(comp));
@@ -349,8 +362,8 @@ void SceneFileCompiler::ReadFields(const SfcJson& fields, PlanComponent& comp, c
       Error(fmt::format("{}: field '{}': {}", ctx, key, error));
       continue;
     }
-    auto same = std::find_if(comp.fields.begin(), comp.fields.end(),
-                             [&](const PlanField& f) { return f.field == field; });
+    auto same =
+        std::find_if(comp.fields.begin(), comp.fields.end(), [&](const PlanField& f) { return f.field == field; });
     if (same != comp.fields.end())
       *same = std::move(parsed);
     else
@@ -375,8 +388,10 @@ void SceneFileCompiler::ReadInstance(Work& w, const SfcJson& entry, const std::s
   }
   std::string parent;
   if (auto it = entry.find("parent"); it != entry.end() && !it->is_null()) {
-    if (it->is_string() && !it->get_ref<const std::string&>().empty()) parent = it->get<std::string>();
-    else Error(fmt::format("{}: \"parent\": expected an object id, got {}", ctx, FieldValueParser::Describe(*it)));
+    if (it->is_string() && !it->get_ref<const std::string&>().empty())
+      parent = it->get<std::string>();
+    else
+      Error(fmt::format("{}: \"parent\": expected an object id, got {}", ctx, FieldValueParser::Describe(*it)));
   }
   const std::shared_ptr<ScenePlan> inner = CompileFile(path, ctx);
   if (!inner || !CheckPrefabRoot(path, *inner) || errors_.size() != errorsBefore) return;
@@ -459,19 +474,22 @@ void SceneFileCompiler::ApplyOverrides(Work& w, const SfcJson& overrides, const 
         continue;
       }
       if (byType > 1) {
-        Error(fmt::format("{}: object '{}' has {} components of type '{}'; give them ids to tell them apart", cctx,
-                          key, byType, ckey));
+        Error(fmt::format("{}: object '{}' has {} components of type '{}'; give them ids to tell them apart", cctx, key,
+                          byType, ckey));
         continue;
       }
       if (!cvalue.is_object()) {
-        Error(fmt::format("{}: expected an object {{enabled, fields}}, got {}", cctx, FieldValueParser::Describe(cvalue)));
+        Error(fmt::format("{}: expected an object {{enabled, fields}}, got {}", cctx,
+                          FieldValueParser::Describe(cvalue)));
         continue;
       }
       if (std::string extra = SfcUnknownKeys(cvalue, kSfcComponentOverrideKeys); !extra.empty())
         Error(fmt::format("{}: unknown key {} (expected enabled, fields)", cctx, extra));
       if (auto it = cvalue.find("enabled"); it != cvalue.end()) {
-        if (it->is_boolean()) comp->enabled = it->get<bool>();
-        else Error(fmt::format("{}: \"enabled\": expected bool, got {}", cctx, FieldValueParser::Describe(*it)));
+        if (it->is_boolean())
+          comp->enabled = it->get<bool>();
+        else
+          Error(fmt::format("{}: \"enabled\": expected bool, got {}", cctx, FieldValueParser::Describe(*it)));
       }
       if (auto it = cvalue.find("fields"); it != cvalue.end()) ReadFields(*it, *comp, cctx);
     }
@@ -590,10 +608,9 @@ bool SceneFileCompiler::ResolveRef(Work& w, PlanRef& ref, const FieldInfo& field
     ref.component = static_cast<int>(k);
     return true;
   }
-  error = hasComponentId ? fmt::format("object '{}' (\"{}\") has no component with id '{}'", text, target.name,
-                                       componentId)
-                         : fmt::format("object '{}' (\"{}\") has no {} component", text, target.name,
-                                       field.componentType);
+  error = hasComponentId
+              ? fmt::format("object '{}' (\"{}\") has no component with id '{}'", text, target.name, componentId)
+              : fmt::format("object '{}' (\"{}\") has no {} component", text, target.name, field.componentType);
   return false;
 }
 
@@ -640,22 +657,30 @@ void SceneFileCompiler::ResolveReferences(Work& w) {
           if (!op) {
             error = bind.component.empty()
                         ? fmt::format("object '{}' has no component with operation '{}'", target.id, bind.operation)
-                        : fmt::format("object '{}' has no {} component with operation '{}'", target.id,
-                                      bind.component, bind.operation);
+                        : fmt::format("object '{}' has no {} component with operation '{}'", target.id, bind.component,
+                                      bind.operation);
             report(where);
             continue;
           }
           const bool hasArg = !std::holds_alternative<std::monostate>(bind.arg);
           bool argOk = true;
           switch (op->argKind) {
-            case OpArgKind::None: argOk = !hasArg; break;
-            case OpArgKind::Int: argOk = !hasArg || std::holds_alternative<int>(bind.arg); break;
+            case OpArgKind::None:
+              argOk = !hasArg;
+              break;
+            case OpArgKind::Int:
+              argOk = !hasArg || std::holds_alternative<int>(bind.arg);
+              break;
             case OpArgKind::Float:
               if (auto* n = std::get_if<int>(&bind.arg)) bind.arg = static_cast<float>(*n);
               argOk = !hasArg || std::holds_alternative<float>(bind.arg);
               break;
-            case OpArgKind::Bool: argOk = !hasArg || std::holds_alternative<bool>(bind.arg); break;
-            case OpArgKind::Text: argOk = !hasArg || std::holds_alternative<std::string>(bind.arg); break;
+            case OpArgKind::Bool:
+              argOk = !hasArg || std::holds_alternative<bool>(bind.arg);
+              break;
+            case OpArgKind::Text:
+              argOk = !hasArg || std::holds_alternative<std::string>(bind.arg);
+              break;
             case OpArgKind::Object:
               if (auto* s = std::get_if<std::string>(&bind.arg)) {
                 bind.argIsObject = true;
@@ -718,7 +743,8 @@ void SceneFileCompiler::CheckRequired(const ScenePlan& plan) {
         }
         for (size_t e = 0; e < set->refs.size(); ++e)
           if (set->refs[e].null() && set->refs[e].pending.empty())
-            Error(fmt::format("{}: required reference{} is null", where, info.isArray ? fmt::format(" element {}", e) : ""));
+            Error(fmt::format("{}: required reference{} is null", where,
+                              info.isArray ? fmt::format(" element {}", e) : ""));
         if (info.kind == FieldKind::Event && set->bindings.empty()) Error(where + ": required event has no bindings");
       }
 }

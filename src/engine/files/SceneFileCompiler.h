@@ -2,9 +2,8 @@
 // Checks a scene file and every prefab it uses against the type registry and
 // flattens them into plans. Nothing here touches a world, so a scene with
 // errors leaves the running game as it was.
-#include <nlohmann/json_fwd.hpp>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>

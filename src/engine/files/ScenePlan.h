@@ -29,7 +29,7 @@ struct PlanBinding {
   PlanRef target;
   std::string component;  // optional type name
   std::string operation;
-  OpArg arg;              // an object argument is in argObject
+  OpArg arg;  // an object argument is in argObject
   PlanRef argObject;
   bool argIsObject = false;
   std::string pendingOp;  // set while the operation is still to be checked

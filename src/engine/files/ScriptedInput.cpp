@@ -23,7 +23,9 @@ struct ScriptedInputError {
   std::string message;
 };
 
-[[noreturn]] void ScriptFail(std::string message) { throw ScriptedInputError{std::move(message)}; }
+[[noreturn]] void ScriptFail(std::string message) {
+  throw ScriptedInputError{std::move(message)};
+}
 
 float ScriptNumber(const nlohmann::json& value, std::string_view field) {
   if (!value.is_number()) ScriptFail(fmt::format("'{}' must be a number, not {}", field, value.type_name()));
@@ -91,8 +93,8 @@ bool ScriptedInput::Parse(std::string_view text, std::string_view sourceName, st
       ev.time = ScriptNumber(e["time"], "time");
       if (ev.time < 0) ScriptFail(fmt::format("'time' must not be negative, got {}", ev.time));
 
-      const int kinds = int(e.contains("tap")) + int(e.contains("hold")) + int(e.contains("key")) +
-                        int(e.contains("axis"));
+      const int kinds =
+          int(e.contains("tap")) + int(e.contains("hold")) + int(e.contains("key")) + int(e.contains("axis"));
       if (kinds != 1) ScriptFail("needs exactly one of 'tap', 'hold', 'key' or 'axis'");
 
       if (e.contains("tap")) {
@@ -116,8 +118,7 @@ bool ScriptedInput::Parse(std::string_view text, std::string_view sourceName, st
         ScriptCheckFields(e, {"time", "axis", "duration"});
         ev.kind = Kind::Axis;
         const nlohmann::json& a = e["axis"];
-        if (!a.is_object() || a.empty())
-          ScriptFail("'axis' must be an object such as {\"Horizontal\": 1}");
+        if (!a.is_object() || a.empty()) ScriptFail("'axis' must be an object such as {\"Horizontal\": 1}");
         for (const auto& [name, value] : a.items()) {
           const std::string field = "axis." + name;
           float v = 0;

@@ -21,8 +21,8 @@ void BoxCollider::setCenter(const Vec3& center) {
 
 void BoxCollider::setSize(const Vec3& size) {
   if (!(size.x >= 0 && size.y >= 0 && size.z >= 0)) {
-    Log::Error("box collider on '{}': size ({}, {}, {}) has a negative edge; keeping the old size",
-               gameObject().name(), size.x, size.y, size.z);
+    Log::Error("box collider on '{}': size ({}, {}, {}) has a negative edge; keeping the old size", gameObject().name(),
+               size.x, size.y, size.z);
     return;
   }
   size_ = size;

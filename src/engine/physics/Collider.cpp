@@ -1,7 +1,7 @@
 #include "platform/Collider.h"
 
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Rigidbody.h"
@@ -9,9 +9,13 @@
 
 namespace th {
 
-void Collider::Register() { TypeRegistry::Get().Register<Collider>().Field("isTrigger", &Collider::isTrigger_); }
+void Collider::Register() {
+  TypeRegistry::Get().Register<Collider>().Field("isTrigger", &Collider::isTrigger_);
+}
 
-void Collider::OnEnabled() { PhysicsWorld::Of(*World::Current()).Add(*this); }
+void Collider::OnEnabled() {
+  PhysicsWorld::Of(*World::Current()).Add(*this);
+}
 void Collider::OnDisabled() {
   if (physics_) physics_->Remove(*this);
 }

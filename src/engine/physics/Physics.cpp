@@ -1,8 +1,8 @@
 // The platform's physics queries and settings, on the current world.
 #include "platform/Physics.h"
 
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "platform/GameObject.h"
 
 namespace th {

@@ -100,13 +100,13 @@ void PhysicsWorld::Impl::CollectEvents() {
           s.a->collider->lastContactPoint_ = s.point;
           s.b->collider->lastContactPoint_ = s.point;
         }
-        queue.push_back({trigger ? PhysEventKind::TriggerEnter : PhysEventKind::ContactEnter,
-                         s.a->collider->handle(), s.b->collider->handle()});
+        queue.push_back({trigger ? PhysEventKind::TriggerEnter : PhysEventKind::ContactEnter, s.a->collider->handle(),
+                         s.b->collider->handle()});
       }
     } else if (i == samples.size() || touching[j].key < samples[i].key) {
       const PhysPair& p = touching[j++];
-      exits.push_back({p.trigger ? PhysEventKind::TriggerExit : PhysEventKind::ContactExit,
-                       p.a->collider->handle(), p.b->collider->handle()});
+      exits.push_back({p.trigger ? PhysEventKind::TriggerExit : PhysEventKind::ContactExit, p.a->collider->handle(),
+                       p.b->collider->handle()});
       continue;
     } else {
       nextTouching.push_back(touching[j++]);
@@ -123,8 +123,8 @@ void PhysicsWorld::Impl::EndPairsOf(const PhysColliderEntry& c) {
   auto keep = touching.begin();
   for (auto it = touching.begin(); it != touching.end(); ++it) {
     if (it->a == &c || it->b == &c) {
-      queue.push_back({it->trigger ? PhysEventKind::TriggerExit : PhysEventKind::ContactExit,
-                       it->a->collider->handle(), it->b->collider->handle()});
+      queue.push_back({it->trigger ? PhysEventKind::TriggerExit : PhysEventKind::ContactExit, it->a->collider->handle(),
+                       it->b->collider->handle()});
     } else {
       *keep++ = *it;
     }
@@ -158,10 +158,18 @@ void PhysicsWorld::Impl::DeliverSide(PhysEventKind kind, Handle self, Handle oth
     auto* o = static_cast<Collider*>(world.ResolveComponent(other));
     if (!o) return;
     switch (kind) {
-      case PhysEventKind::TriggerEnter: r->OnTriggerEnter(*o); break;
-      case PhysEventKind::TriggerExit: r->OnTriggerExit(*o); break;
-      case PhysEventKind::ContactEnter: r->OnCollisionEnter(*o); break;
-      case PhysEventKind::ContactExit: r->OnCollisionExit(*o); break;
+      case PhysEventKind::TriggerEnter:
+        r->OnTriggerEnter(*o);
+        break;
+      case PhysEventKind::TriggerExit:
+        r->OnTriggerExit(*o);
+        break;
+      case PhysEventKind::ContactEnter:
+        r->OnCollisionEnter(*o);
+        break;
+      case PhysEventKind::ContactExit:
+        r->OnCollisionExit(*o);
+        break;
     }
   }
 }

@@ -17,7 +17,8 @@ bool PhysOnLayers(const PhysColliderEntry& c, int layerMask) {
 bool PhysQueryable(const btCollisionObject* obj, int layerMask) {
   if (obj->getUserIndex() == kPhysColliderNode)
     return PhysOnLayers(*static_cast<const PhysColliderEntry*>(obj->getUserPointer()), layerMask);
-  if (obj->getUserIndex() == kPhysBodyNode) return !static_cast<const PhysBodyEntry*>(obj->getUserPointer())->solids.empty();
+  if (obj->getUserIndex() == kPhysBodyNode)
+    return !static_cast<const PhysBodyEntry*>(obj->getUserPointer())->solids.empty();
   return false;
 }
 

@@ -110,7 +110,8 @@ void PhysicsWorld::Impl::ApplySettings(PhysBodyEntry& b) {
   }
   b.kinematic = rb.isKinematic_;
   // setMassProps marks a massless body static, so the flags come after it.
-  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags =
+      body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b.kinematic) {
     body.setMassProps(0, btVector3(0, 0, 0));
     body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -147,8 +148,7 @@ void PhysicsWorld::Impl::RebuildBodyShape(PhysBodyEntry& b) {
   btCollisionShape* shape = &emptyShape;
   b.direct = false;
   const Transform& bodyTransform = b.rb->transform();
-  if (b.solids.size() == 1 && &b.solids[0]->collider->transform() == &bodyTransform &&
-      b.solids[0]->center == Vec3(0)) {
+  if (b.solids.size() == 1 && &b.solids[0]->collider->transform() == &bodyTransform && b.solids[0]->center == Vec3(0)) {
     b.direct = true;
     b.solids[0]->child = 0;
     shape = b.solids[0]->shape.get();

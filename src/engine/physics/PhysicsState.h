@@ -39,13 +39,25 @@ inline constexpr float kPhysFarthestRay = 1e4f;
 inline constexpr int kPhysPooledManifolds = 256;
 inline constexpr int kPhysPooledAlgorithms = 256;
 
-inline btVector3 PhysToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 PhysFromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion PhysToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat PhysFromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform PhysPose(const Vec3& p, const Quat& q) { return btTransform(PhysToBt(q), PhysToBt(p)); }
+inline btVector3 PhysToBt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 PhysFromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion PhysToBt(const Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat PhysFromBt(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform PhysPose(const Vec3& p, const Quat& q) {
+  return btTransform(PhysToBt(q), PhysToBt(p));
+}
 
-inline Vec3 PhysAbs(const Vec3& v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
+inline Vec3 PhysAbs(const Vec3& v) {
+  return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
+}
 
 struct PhysBodyEntry;
 
@@ -57,7 +69,7 @@ struct PhysColliderEntry {
   Vec3 scale{1, 1, 1};                      // the object's scale the shape was built for
   bool trigger = false;                     // as placed
   bool placed = false;
-  PhysBodyEntry* body = nullptr;            // the body it moves with, if any
+  PhysBodyEntry* body = nullptr;              // the body it moves with, if any
   std::unique_ptr<btCollisionObject> object;  // static solids and every trigger
   int child = -1;                             // index in the body's shape, for a body's solid
   std::vector<const Transform*> chain;        // ancestors when last placed

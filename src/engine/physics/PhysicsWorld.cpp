@@ -205,7 +205,9 @@ PhysicsWorld* PhysicsWorld::Find(const World& world) {
   return it == PhysRegistry().end() ? nullptr : it->second;
 }
 
-PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)) { impl_->dragDt = impl_->fixedDelta(); }
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)) {
+  impl_->dragDt = impl_->fixedDelta();
+}
 
 PhysicsWorld::~PhysicsWorld() {
   Impl& m = *impl_;
@@ -224,7 +226,9 @@ PhysicsWorld::~PhysicsWorld() {
   m.bodies.clear();
 }
 
-World& PhysicsWorld::world() const { return impl_->world; }
+World& PhysicsWorld::world() const {
+  return impl_->world;
+}
 
 void PhysicsWorld::Advance(float delta) {
   Impl& m = *impl_;
@@ -254,9 +258,13 @@ void PhysicsWorld::Step() {
   m.DeliverQueued();
 }
 
-long PhysicsWorld::stepCount() const { return impl_->steps; }
+long PhysicsWorld::stepCount() const {
+  return impl_->steps;
+}
 
-Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::gravity() const {
+  return impl_->gravity;
+}
 
 void PhysicsWorld::setGravity(const Vec3& gravity) {
   Impl& m = *impl_;
@@ -270,9 +278,13 @@ void PhysicsWorld::setGravity(const Vec3& gravity) {
     }
 }
 
-void PhysicsWorld::Sync() { impl_->Sync(); }
+void PhysicsWorld::Sync() {
+  impl_->Sync();
+}
 
-btDiscreteDynamicsWorld& PhysicsWorld::dynamicsWorld() { return impl_->dynamics; }
+btDiscreteDynamicsWorld& PhysicsWorld::dynamicsWorld() {
+  return impl_->dynamics;
+}
 
 btRigidBody* PhysicsWorld::BodyOf(const Rigidbody& body) {
   if (body.physics_ != this || body.slot_ < 0) return nullptr;

@@ -2,8 +2,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/TypeRegistry.h"
@@ -11,8 +11,12 @@
 namespace th {
 
 namespace {
-btVector3 RigidToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 RigidFromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 RigidToBt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 RigidFromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
 }  // namespace
 
 void Rigidbody::Register() {
@@ -25,7 +29,9 @@ void Rigidbody::Register() {
       .Field("isKinematic", &Rigidbody::isKinematic_);
 }
 
-void Rigidbody::OnEnabled() { PhysicsWorld::Of(*World::Current()).Add(*this); }
+void Rigidbody::OnEnabled() {
+  PhysicsWorld::Of(*World::Current()).Add(*this);
+}
 void Rigidbody::OnDisabled() {
   if (physics_) physics_->Remove(*this);
 }
@@ -53,8 +59,7 @@ void Rigidbody::setDrag(float drag) {
 
 void Rigidbody::setAngularDrag(float drag) {
   if (!(drag >= 0)) {
-    Log::Error("rigid body on '{}': angular drag {} is negative; keeping {}", gameObject().name(), drag,
-               angularDrag_);
+    Log::Error("rigid body on '{}': angular drag {} is negative; keeping {}", gameObject().name(), drag, angularDrag_);
     return;
   }
   angularDrag_ = drag;
@@ -105,10 +110,18 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
   if (!b || isKinematic_) return;
   b->activate(true);
   switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(RigidToBt(force)); break;
-    case ForceMode::Acceleration: b->applyCentralForce(RigidToBt(force * mass_)); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(RigidToBt(force)); break;
-    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + RigidToBt(force)); break;
+    case ForceMode::Force:
+      b->applyCentralForce(RigidToBt(force));
+      break;
+    case ForceMode::Acceleration:
+      b->applyCentralForce(RigidToBt(force * mass_));
+      break;
+    case ForceMode::Impulse:
+      b->applyCentralImpulse(RigidToBt(force));
+      break;
+    case ForceMode::VelocityChange:
+      b->setLinearVelocity(b->getLinearVelocity() + RigidToBt(force));
+      break;
   }
 }
 
@@ -117,8 +130,12 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
   if (!b || isKinematic_) return;
   b->activate(true);
   switch (mode) {
-    case ForceMode::Force: b->applyTorque(RigidToBt(torque)); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(RigidToBt(torque)); break;
+    case ForceMode::Force:
+      b->applyTorque(RigidToBt(torque));
+      break;
+    case ForceMode::Impulse:
+      b->applyTorqueImpulse(RigidToBt(torque));
+      break;
     case ForceMode::VelocityChange:
       b->setAngularVelocity(b->getAngularVelocity() + RigidToBt(glm::radians(torque)));
       break;

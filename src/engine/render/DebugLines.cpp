@@ -29,9 +29,13 @@ void SetRecording(bool on) {
   if (!on) DebugLineStore().clear();
 }
 
-bool IsRecording() { return detail::linesRecording; }
+bool IsRecording() {
+  return detail::linesRecording;
+}
 
-const std::vector<RecordedLine>& RecordedLines() { return DebugLineStore(); }
+const std::vector<RecordedLine>& RecordedLines() {
+  return DebugLineStore();
+}
 
 void Expire(float now) {
   std::vector<RecordedLine>& lines = DebugLineStore();
@@ -44,6 +48,8 @@ void Expire(float now) {
   std::erase_if(lines, [now](const RecordedLine& l) { return l.expiresAt <= now; });
 }
 
-void ClearLines() { DebugLineStore().clear(); }
+void ClearLines() {
+  DebugLineStore().clear();
+}
 
 }  // namespace th::Debug

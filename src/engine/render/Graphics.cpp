@@ -34,9 +34,15 @@ void SetCapturing(bool on) {
   s.capturing = on;
   if (!on) s.submissions.clear();
 }
-bool IsCapturing() { return RenderQueueStorage().capturing; }
-const std::vector<Submission>& Submissions() { return RenderQueueStorage().submissions; }
-void Clear() { RenderQueueStorage().submissions.clear(); }
+bool IsCapturing() {
+  return RenderQueueStorage().capturing;
+}
+const std::vector<Submission>& Submissions() {
+  return RenderQueueStorage().submissions;
+}
+void Clear() {
+  RenderQueueStorage().submissions.clear();
+}
 }  // namespace RenderQueue
 
 namespace Graphics {

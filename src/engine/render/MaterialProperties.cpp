@@ -29,7 +29,9 @@ float MaterialProperties::GetFloat(std::string_view name, float fallback) const 
   return v ? *v : fallback;
 }
 
-bool MaterialProperties::HasFloat(std::string_view name) const { return MaterialPropertyFind(floats_, name); }
+bool MaterialProperties::HasFloat(std::string_view name) const {
+  return MaterialPropertyFind(floats_, name);
+}
 
 void MaterialProperties::SetTextureOffset(std::string_view name, Vec2 offset) {
   if (Vec2* v = MaterialPropertyFind(offsets_, name))
@@ -43,7 +45,9 @@ Vec2 MaterialProperties::GetTextureOffset(std::string_view name) const {
   return v ? *v : Vec2(0, 0);
 }
 
-bool MaterialProperties::HasTextureOffset(std::string_view name) const { return MaterialPropertyFind(offsets_, name); }
+bool MaterialProperties::HasTextureOffset(std::string_view name) const {
+  return MaterialPropertyFind(offsets_, name);
+}
 
 void MaterialProperties::OverrideOnto(MaterialProperties& other) const {
   for (const auto& [n, v] : floats_) other.SetFloat(n, v);

@@ -31,6 +31,8 @@ const char* Name(PrimitiveMesh mesh) {
   return "?";
 }
 
-const char* NameList() { return "box, sphere, capsule, cylinder, quad, plane"; }
+const char* NameList() {
+  return "box, sphere, capsule, cylinder, quad, plane";
+}
 
 }  // namespace th::Meshes

@@ -34,7 +34,9 @@ Material* MeshRenderer::MaterialCopy(size_t index) {
   return copies_[index].get();
 }
 
-bool MeshRenderer::HasMaterialCopy(size_t index) const { return index < copies_.size() && copies_[index]; }
+bool MeshRenderer::HasMaterialCopy(size_t index) const {
+  return index < copies_.size() && copies_[index];
+}
 
 Material& MeshRenderer::SharedMaterial(size_t index) const {
   if (index >= materials.size()) return Material::Default();

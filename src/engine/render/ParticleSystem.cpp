@@ -52,7 +52,9 @@ void ParticleSystem::Play() {
   state_ = State::Playing;
 }
 
-void ParticleSystem::Pause() { state_ = State::Paused; }
+void ParticleSystem::Pause() {
+  state_ = State::Paused;
+}
 
 void ParticleSystem::Stop(bool clearParticles) {
   state_ = State::Stopped;
@@ -61,7 +63,9 @@ void ParticleSystem::Stop(bool clearParticles) {
   if (clearParticles) particles_.clear();
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+  particles_.clear();
+}
 
 void ParticleSystem::Simulate(float seconds) {
   if (state_ != State::Paused) Step(seconds);

@@ -15,10 +15,14 @@ SpriteSource Resolve(std::string_view name) {
   if (name.starts_with("shape:")) {
     const std::string_view shape = name.substr(6);
     out.kind = SpriteSource::Kind::Shape;
-    if (shape == "rect") out.shape = SpriteShape::Rect;
-    else if (shape == "rounded") out.shape = SpriteShape::RoundedRect;
-    else if (shape == "circle") out.shape = SpriteShape::Circle;
-    else return invalid("unknown shape (known: rect, rounded, circle)");
+    if (shape == "rect")
+      out.shape = SpriteShape::Rect;
+    else if (shape == "rounded")
+      out.shape = SpriteShape::RoundedRect;
+    else if (shape == "circle")
+      out.shape = SpriteShape::Circle;
+    else
+      return invalid("unknown shape (known: rect, rounded, circle)");
     return out;
   }
   if (name.find('\\') != std::string_view::npos) return invalid("use '/' between folders");

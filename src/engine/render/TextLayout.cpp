@@ -30,7 +30,9 @@ size_t LayoutCharLength(unsigned char c) {
   return 4;
 }
 
-bool LayoutIsSpace(char c) { return c == ' ' || c == '\t'; }
+bool LayoutIsSpace(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Words glue across runs; spaces and newlines end them.
 std::vector<LayoutItem> LayoutTokens(const std::vector<TextRun>& runs, float scale,
@@ -160,9 +162,12 @@ std::vector<TextPiece> TextLayout::Place(const std::vector<TextRun>& runs, Vec2 
   if (items.empty()) return {};
   LayoutLines builder(std::max(box.x, 1.0f), runs, scale, measure);
   for (const LayoutItem& item : items) {
-    if (item.kind == LayoutItem::Word) builder.Word(item.frags);
-    else if (item.kind == LayoutItem::Space) builder.Space(item.frags.front());
-    else builder.Newline(item.frags.front());
+    if (item.kind == LayoutItem::Word)
+      builder.Word(item.frags);
+    else if (item.kind == LayoutItem::Space)
+      builder.Space(item.frags.front());
+    else
+      builder.Newline(item.frags.front());
   }
   const std::vector<LayoutLine> lines = builder.Done(items.back().kind == LayoutItem::Newline);
 

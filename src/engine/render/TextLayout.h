@@ -18,10 +18,10 @@
 namespace th {
 
 struct TextPiece {
-  size_t run = 0;          // index into the runs given
-  std::string_view text;   // a part of that run's text; no spaces at either end of a line
-  Vec2 position{0, 0};     // top left of the piece
-  float size = 0;          // pixel size it is drawn at
+  size_t run = 0;         // index into the runs given
+  std::string_view text;  // a part of that run's text; no spaces at either end of a line
+  Vec2 position{0, 0};    // top left of the piece
+  float size = 0;         // pixel size it is drawn at
 };
 
 class TextLayout {
@@ -31,8 +31,8 @@ class TextLayout {
 
   // `scale` turns run sizes into pixels; `ascent` is the baseline's depth
   // below a line's top as a fraction of its size.
-  static std::vector<TextPiece> Place(const std::vector<TextRun>& runs, Vec2 box, TextAlignment alignment,
-                                      float scale, float ascent, const Measure& measure);
+  static std::vector<TextPiece> Place(const std::vector<TextRun>& runs, Vec2 box, TextAlignment alignment, float scale,
+                                      float ascent, const Measure& measure);
 };
 
 }  // namespace th

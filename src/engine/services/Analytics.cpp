@@ -8,9 +8,12 @@ AnalyticsBackend* g_analyticsBackend = nullptr;
 
 const char* ProgressionStatusName(ProgressionStatus status) {
   switch (status) {
-    case ProgressionStatus::Start: return "start";
-    case ProgressionStatus::Complete: return "complete";
-    case ProgressionStatus::Fail: return "fail";
+    case ProgressionStatus::Start:
+      return "start";
+    case ProgressionStatus::Complete:
+      return "complete";
+    case ProgressionStatus::Fail:
+      return "fail";
   }
   return "?";
 }
@@ -31,7 +34,9 @@ AnalyticsBackend* SetBackend(AnalyticsBackend* backend) {
   return previous;
 }
 
-AnalyticsBackend* Backend() { return g_analyticsBackend; }
+AnalyticsBackend* Backend() {
+  return g_analyticsBackend;
+}
 
 }  // namespace Analytics
 }  // namespace th

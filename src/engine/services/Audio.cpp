@@ -6,7 +6,9 @@ namespace th::Audio {
 
 namespace {
 AudioBackend* g_audioBackend = nullptr;
-float Clamped(float volume) { return std::clamp(volume, 0.0f, 1.0f); }
+float Clamped(float volume) {
+  return std::clamp(volume, 0.0f, 1.0f);
+}
 }  // namespace
 
 void Play(std::string_view sound, float volume) {
@@ -25,6 +27,8 @@ AudioBackend* SetBackend(AudioBackend* backend) {
   return previous;
 }
 
-AudioBackend* Backend() { return g_audioBackend; }
+AudioBackend* Backend() {
+  return g_audioBackend;
+}
 
 }  // namespace th::Audio

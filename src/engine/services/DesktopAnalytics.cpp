@@ -12,7 +12,9 @@
 namespace th {
 
 namespace {
-std::string AnalyticsErrnoText() { return errno ? std::strerror(errno) : "unknown error"; }
+std::string AnalyticsErrnoText() {
+  return errno ? std::strerror(errno) : "unknown error";
+}
 }  // namespace
 
 DesktopAnalytics::DesktopAnalytics(std::filesystem::path file, Clock clock)
@@ -29,8 +31,8 @@ std::string DesktopAnalytics::FormatTime(std::chrono::system_clock::time_point t
   const time_t tt = static_cast<time_t>(secs);
   tm utc{};
   gmtime_r(&tt, &utc);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1,
-                     utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                     utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
 }
 
 void DesktopAnalytics::Initialize() {

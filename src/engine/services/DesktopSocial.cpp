@@ -9,7 +9,9 @@ DesktopSocial::DesktopSocial(World& world) : world_(world) {
   hookId_ = world_.AddStageHook(FrameStage::Input, [this](float) { Deliver(); });
 }
 
-DesktopSocial::~DesktopSocial() { world_.RemoveStageHook(hookId_); }
+DesktopSocial::~DesktopSocial() {
+  world_.RemoveStageHook(hookId_);
+}
 
 void DesktopSocial::Initialize(std::function<void()> onInitialized) {
   if (!initialized_ && waiting_.empty()) Log::Info("social: initialising");

@@ -6,8 +6,12 @@ namespace {
 DisplayBackend* g_displayBackend = nullptr;
 }  // namespace
 
-bool CanGoFullscreen() { return g_displayBackend != nullptr; }
-bool Fullscreen() { return g_displayBackend && g_displayBackend->fullscreen(); }
+bool CanGoFullscreen() {
+  return g_displayBackend != nullptr;
+}
+bool Fullscreen() {
+  return g_displayBackend && g_displayBackend->fullscreen();
+}
 void SetFullscreen(bool on) {
   if (g_displayBackend) g_displayBackend->SetFullscreen(on);
 }

@@ -10,15 +10,24 @@ HapticsBackend* g_hapticsBackend = nullptr;
 
 const char* HapticPresetName(HapticPreset preset) {
   switch (preset) {
-    case HapticPreset::Selection: return "selection";
-    case HapticPreset::Success: return "success";
-    case HapticPreset::Warning: return "warning";
-    case HapticPreset::Failure: return "failure";
-    case HapticPreset::LightImpact: return "light";
-    case HapticPreset::MediumImpact: return "medium";
-    case HapticPreset::HeavyImpact: return "heavy";
-    case HapticPreset::RigidImpact: return "rigid";
-    case HapticPreset::SoftImpact: return "soft";
+    case HapticPreset::Selection:
+      return "selection";
+    case HapticPreset::Success:
+      return "success";
+    case HapticPreset::Warning:
+      return "warning";
+    case HapticPreset::Failure:
+      return "failure";
+    case HapticPreset::LightImpact:
+      return "light";
+    case HapticPreset::MediumImpact:
+      return "medium";
+    case HapticPreset::HeavyImpact:
+      return "heavy";
+    case HapticPreset::RigidImpact:
+      return "rigid";
+    case HapticPreset::SoftImpact:
+      return "soft";
   }
   return "?";
 }
@@ -40,7 +49,9 @@ HapticsBackend* SetBackend(HapticsBackend* backend) {
   return previous;
 }
 
-HapticsBackend* Backend() { return g_hapticsBackend; }
+HapticsBackend* Backend() {
+  return g_hapticsBackend;
+}
 
 }  // namespace Haptics
 }  // namespace th

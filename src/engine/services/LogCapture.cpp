@@ -18,7 +18,9 @@ LogCapture::LogCapture() : state_(std::make_shared<State>()) {
   });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(sinkId_); }
+LogCapture::~LogCapture() {
+  Log::RemoveSink(sinkId_);
+}
 
 std::vector<LogCapture::Line> LogCapture::entries() const {
   std::lock_guard lock(state_->mutex);

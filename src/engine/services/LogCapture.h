@@ -23,8 +23,8 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   std::vector<Line> entries() const;
-  std::vector<std::string> lines() const;   // all levels, in order
-  std::vector<std::string> errors() const;  // error level only
+  std::vector<std::string> lines() const;                // all levels, in order
+  std::vector<std::string> errors() const;               // error level only
   bool Contains(std::string_view substring) const;       // any level
   bool ContainsError(std::string_view substring) const;  // error level only
   void Clear();

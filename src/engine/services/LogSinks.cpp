@@ -40,15 +40,16 @@ void WriteStderrLine(LogLevel level, std::string_view message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-Sink StderrSink() { return WriteStderrLine; }
+Sink StderrSink() {
+  return WriteStderrLine;
+}
 
 Sink FileSink(const std::filesystem::path& path) {
   auto handle = std::make_shared<LogFileHandle>();
   handle->file = std::fopen(path.c_str(), "a");
   if (!handle->file) {
     int err = errno;
-    std::string line = FormatLine(
-        LogLevel::Error, "cannot open log file " + path.string() + ": " + std::strerror(err));
+    std::string line = FormatLine(LogLevel::Error, "cannot open log file " + path.string() + ": " + std::strerror(err));
     std::fwrite(line.data(), 1, line.size(), stderr);
     return {};
   }

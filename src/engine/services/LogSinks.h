@@ -9,7 +9,7 @@
 
 namespace th::Log {
 
-const char* LevelName(LogLevel level);  // "info" or "error"
+const char* LevelName(LogLevel level);                             // "info" or "error"
 std::string FormatLine(LogLevel level, std::string_view message);  // with '\n'
 void WriteStderrLine(LogLevel level, std::string_view message);
 

@@ -19,10 +19,16 @@ float Range(float a, float b) {
   return RandomMapping::FloatBetween(a, b, RandomMapping::UnitFromBits(RandomGenerator().Next()));
 }
 
-int Range(int a, int b) { return RandomMapping::IntBetween(a, b, RandomGenerator()); }
+int Range(int a, int b) {
+  return RandomMapping::IntBetween(a, b, RandomGenerator());
+}
 
-float Value() { return RandomMapping::UnitFromBits(RandomGenerator().Next()); }
+float Value() {
+  return RandomMapping::UnitFromBits(RandomGenerator().Next());
+}
 
-void Seed(std::uint64_t seed) { RandomGenerator() = Pcg32(seed); }
+void Seed(std::uint64_t seed) {
+  RandomGenerator() = Pcg32(seed);
+}
 
 }  // namespace th::Random

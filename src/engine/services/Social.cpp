@@ -8,7 +8,9 @@ SocialBackend* g_socialBackend = nullptr;
 
 namespace Social {
 
-bool IsInitialized() { return g_socialBackend && g_socialBackend->IsInitialized(); }
+bool IsInitialized() {
+  return g_socialBackend && g_socialBackend->IsInitialized();
+}
 
 void Initialize(std::function<void()> onInitialized) {
   if (g_socialBackend) g_socialBackend->Initialize(std::move(onInitialized));
@@ -24,7 +26,9 @@ SocialBackend* SetBackend(SocialBackend* backend) {
   return previous;
 }
 
-SocialBackend* Backend() { return g_socialBackend; }
+SocialBackend* Backend() {
+  return g_socialBackend;
+}
 
 }  // namespace Social
 }  // namespace th

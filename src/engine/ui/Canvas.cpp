@@ -4,6 +4,8 @@
 
 namespace th {
 
-void Canvas::Register() { TypeRegistry::Get().Register<Canvas>().Field("sortOrder", &Canvas::sortOrder); }
+void Canvas::Register() {
+  TypeRegistry::Get().Register<Canvas>().Field("sortOrder", &Canvas::sortOrder);
+}
 
 }  // namespace th

@@ -41,11 +41,16 @@ std::optional<MarkupTag> MarkupParseTag(std::string_view body) {
   if (!body.empty() && body[0] == '/') {
     tag.closing = true;
     body.remove_prefix(1);
-    if (body == "b") tag.kind = MarkupTagKind::Bold;
-    else if (body == "i") tag.kind = MarkupTagKind::Italic;
-    else if (body == "color") tag.kind = MarkupTagKind::Color;
-    else if (body == "size") tag.kind = MarkupTagKind::Size;
-    else return std::nullopt;
+    if (body == "b")
+      tag.kind = MarkupTagKind::Bold;
+    else if (body == "i")
+      tag.kind = MarkupTagKind::Italic;
+    else if (body == "color")
+      tag.kind = MarkupTagKind::Color;
+    else if (body == "size")
+      tag.kind = MarkupTagKind::Size;
+    else
+      return std::nullopt;
     return tag;
   }
   if (body == "b") return tag;
@@ -96,10 +101,18 @@ class MarkupStyleStack {
     run.size = baseSize_;
     for (const MarkupTag& t : open_) {
       switch (t.kind) {
-        case MarkupTagKind::Bold: run.bold = true; break;
-        case MarkupTagKind::Italic: run.italic = true; break;
-        case MarkupTagKind::Color: run.color = t.color; break;
-        case MarkupTagKind::Size: run.size = t.size; break;
+        case MarkupTagKind::Bold:
+          run.bold = true;
+          break;
+        case MarkupTagKind::Italic:
+          run.italic = true;
+          break;
+        case MarkupTagKind::Color:
+          run.color = t.color;
+          break;
+        case MarkupTagKind::Size:
+          run.size = t.size;
+          break;
       }
     }
     return run;

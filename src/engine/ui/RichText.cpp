@@ -4,6 +4,8 @@
 
 namespace th {
 
-void RichText::Register() { TypeRegistry::Get().Register<RichText>(Text::kTypeName); }
+void RichText::Register() {
+  TypeRegistry::Get().Register<RichText>(Text::kTypeName);
+}
 
 }  // namespace th

@@ -12,12 +12,13 @@ void Text::Register() {
       .Field("fontSize", &Text::fontSize)
       .Field("color", &Text::color)
       .EnumField("alignment", &Text::alignment,
-                 {"TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom",
-                  "BottomRight"})
+                 {"TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom", "BottomRight"})
       .Field("richText", &Text::richText)
       .Field("raycastTarget", &Text::raycastTarget);
 }
 
-std::string Text::PlainText() const { return richText ? Markup::Strip(text) : text; }
+std::string Text::PlainText() const {
+  return richText ? Markup::Strip(text) : text;
+}
 
 }  // namespace th

@@ -108,8 +108,7 @@ const std::vector<UISystem::Element>& UISystem::Collect() {
   return elements_;
 }
 
-void UISystem::CollectTree(GameObject& obj, const UIRect& parentRect, Vec2 unit, UIGroupState groups,
-                           bool isRoot) {
+void UISystem::CollectTree(GameObject& obj, const UIRect& parentRect, Vec2 unit, UIGroupState groups, bool isRoot) {
   if (!obj.activeSelf() || obj.destroying()) return;
   Element e;
   e.object = &obj;
@@ -124,8 +123,7 @@ void UISystem::CollectTree(GameObject& obj, const UIRect& parentRect, Vec2 unit,
     if (const auto* g = dynamic_cast<const CanvasGroup*>(c); g && g->enabled()) groups = g->ApplyTo(groups);
   e.groups = groups;
   elements_.push_back(e);
-  for (Transform* child : obj.transform().children())
-    CollectTree(child->gameObject(), e.rect, unit, groups, false);
+  for (Transform* child : obj.transform().children()) CollectTree(child->gameObject(), e.rect, unit, groups, false);
 }
 
 GameObject* UISystem::TopTargetAt(Vec2 screenPoint) const {

@@ -17,8 +17,8 @@
 
 #include "platform/CanvasGroup.h"
 #include "platform/Math.h"
-#include "platform/Ref.h"
 #include "platform/RectTransform.h"
+#include "platform/Ref.h"
 
 namespace th {
 
@@ -58,8 +58,7 @@ class UISystem {
  private:
   void Step();
   void ResolvePointer();
-  void CollectTree(GameObject& obj, const UIRect& parentRect, Vec2 unit, UIGroupState groups,
-                   bool isRoot);
+  void CollectTree(GameObject& obj, const UIRect& parentRect, Vec2 unit, UIGroupState groups, bool isRoot);
   GameObject* TopTargetAt(Vec2 screenPoint) const;
 
   World& world_;

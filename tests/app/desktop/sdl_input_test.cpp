@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "app/desktop/SdlInput.h"
@@ -29,7 +28,9 @@ struct FullScreenCase {
   bool toggles;
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const FullScreenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FullScreenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SdlFullScreenKeyTest : public ::testing::TestWithParam<FullScreenCase> {};
 
@@ -38,20 +39,19 @@ TEST_P(SdlFullScreenKeyTest, TogglesOnlyOnAFreshF11OrAltEnter) {
   EXPECT_EQ(SdlInput::TogglesFullScreen(SdlKeyEvent(c.code, c.mod, c.repeat)), c.toggles);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, SdlFullScreenKeyTest,
-    ::testing::Values(FullScreenCase{"F11", SDLK_F11, KMOD_NONE, false, true},
-                      FullScreenCase{"F11WithShift", SDLK_F11, KMOD_LSHIFT, false, true},
-                      FullScreenCase{"F11Repeated", SDLK_F11, KMOD_NONE, true, false},
-                      FullScreenCase{"LeftAltEnter", SDLK_RETURN, KMOD_LALT, false, true},
-                      FullScreenCase{"RightAltEnter", SDLK_RETURN, KMOD_RALT, false, true},
-                      FullScreenCase{"AltKeypadEnter", SDLK_KP_ENTER, KMOD_LALT, false, true},
-                      FullScreenCase{"AltEnterRepeated", SDLK_RETURN, KMOD_LALT, true, false},
-                      FullScreenCase{"PlainEnter", SDLK_RETURN, KMOD_NONE, false, false},
-                      FullScreenCase{"CtrlEnter", SDLK_RETURN, KMOD_LCTRL, false, false},
-                      FullScreenCase{"AltOther", SDLK_a, KMOD_LALT, false, false},
-                      FullScreenCase{"F12", SDLK_F12, KMOD_NONE, false, false}),
-    [](const ::testing::TestParamInfo<FullScreenCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, SdlFullScreenKeyTest,
+                         ::testing::Values(FullScreenCase{"F11", SDLK_F11, KMOD_NONE, false, true},
+                                           FullScreenCase{"F11WithShift", SDLK_F11, KMOD_LSHIFT, false, true},
+                                           FullScreenCase{"F11Repeated", SDLK_F11, KMOD_NONE, true, false},
+                                           FullScreenCase{"LeftAltEnter", SDLK_RETURN, KMOD_LALT, false, true},
+                                           FullScreenCase{"RightAltEnter", SDLK_RETURN, KMOD_RALT, false, true},
+                                           FullScreenCase{"AltKeypadEnter", SDLK_KP_ENTER, KMOD_LALT, false, true},
+                                           FullScreenCase{"AltEnterRepeated", SDLK_RETURN, KMOD_LALT, true, false},
+                                           FullScreenCase{"PlainEnter", SDLK_RETURN, KMOD_NONE, false, false},
+                                           FullScreenCase{"CtrlEnter", SDLK_RETURN, KMOD_LCTRL, false, false},
+                                           FullScreenCase{"AltOther", SDLK_a, KMOD_LALT, false, false},
+                                           FullScreenCase{"F12", SDLK_F12, KMOD_NONE, false, false}),
+                         [](const ::testing::TestParamInfo<FullScreenCase>& info) { return info.param.name; });
 
 // Plain Enter still reaches the game, as the key scripts call "Enter".
 TEST(SdlInputTest, EnterIsAGameKeyAndItsPressShowsInTheNextPoll) {

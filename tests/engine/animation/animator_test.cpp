@@ -1,17 +1,18 @@
+#include "platform/Animator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "engine/core/World.h"
-#include "platform/Animator.h"
+#include "engine/services/LogCapture.h"
 #include "platform/Assets.h"
 #include "platform/HumanoidRig.h"
 #include "platform/Scene.h"
 #include "platform/TypeRegistry.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -202,7 +203,9 @@ struct AnimEventCase {
   float frame;  // seconds per frame; long ones step over several events
 };
 
-void PrintTo(const AnimEventCase& c, std::ostream* os) { *os << "speed " << c.speed << ", frame " << c.frame << " s"; }
+void PrintTo(const AnimEventCase& c, std::ostream* os) {
+  *os << "speed " << c.speed << ", frame " << c.frame << " s";
+}
 
 class AnimatorEventTest : public AnimatorTest, public ::testing::WithParamInterface<AnimEventCase> {};
 

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "engine/core/World.h"
+#include "engine/services/LogCapture.h"
 #include "platform/AimConstraint.h"
 #include "platform/Animator.h"
 #include "platform/Assets.h"
@@ -15,6 +14,7 @@
 #include "platform/HumanoidRig.h"
 #include "platform/Scene.h"
 #include "platform/TypeRegistry.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -170,7 +170,8 @@ TEST_F(BipedIKTest, PostSolveCallbackTurnsTheShoulderAndSolvesAgain) {
   world.Frame(1.0f / 60);
   EXPECT_EQ(calls, 2);
   EXPECT_NEAR(IKAngle(Bone(HumanBone::LeftShoulder).rotation(), math::Identity()), 30.0f, 0.01f);
-  EXPECT_LT(glm::length(Pos(HumanBone::LeftHand) - goal), kIKMillimetre) << "the second solve starts from the turned shoulder";
+  EXPECT_LT(glm::length(Pos(HumanBone::LeftHand) - goal), kIKMillimetre)
+      << "the second solve starts from the turned shoulder";
 
   // Nothing piles up: the turn and the solve are redone from the same pose each frame.
   world.Frame(1.0f / 60);
@@ -292,13 +293,13 @@ TEST_P(AimConstraintTest, HeadTurnsTowardTheTargetWithinItsLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, AimConstraintTest,
-    ::testing::Values(AimCase{"InFront", Vec3(0.5f, 0.3f, 2.0f), 1, -1},
-                      AimCase{"BehindIsClamped", Vec3(-1.0f, 0.0f, -2.0f), 1, 80},
-                      AimCase{"HalfWeight", Vec3(0.0f, std::tan(glm::radians(40.0f)), 1.0f), 0.5f, 20},
-                      AimCase{"ZeroWeight", Vec3(1.0f, 0.0f, 1.0f), 0, 0}),
-    [](const ::testing::TestParamInfo<AimCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, AimConstraintTest,
+                         ::testing::Values(AimCase{"InFront", Vec3(0.5f, 0.3f, 2.0f), 1, -1},
+                                           AimCase{"BehindIsClamped", Vec3(-1.0f, 0.0f, -2.0f), 1, 80},
+                                           AimCase{"HalfWeight", Vec3(0.0f, std::tan(glm::radians(40.0f)), 1.0f), 0.5f,
+                                                   20},
+                                           AimCase{"ZeroWeight", Vec3(1.0f, 0.0f, 1.0f), 0, 0}),
+                         [](const ::testing::TestParamInfo<AimCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BipedIKTest, AimedObjectOutsideARigTurnsBackWhenTheTargetGoes) {
   GameObject& turret = world.CreateObject("turret");

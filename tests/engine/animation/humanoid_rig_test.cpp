@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "engine/core/World.h"
+#include "engine/services/LogCapture.h"
 #include "platform/Assets.h"
 #include "platform/HumanoidRig.h"
 #include "platform/Scene.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -28,12 +28,12 @@ TEST_F(HumanoidRigTest, DefaultRigHasEveryBoneInItsChain) {
   struct Link {
     HumanBone child, parent;
   };
-  for (const Link& l : {Link{HumanBone::LeftHand, HumanBone::LeftLowerArm},
-                        Link{HumanBone::LeftLowerArm, HumanBone::LeftUpperArm},
-                        Link{HumanBone::LeftUpperArm, HumanBone::LeftShoulder},
-                        Link{HumanBone::RightIndexDistal, HumanBone::RightIndexProximal},
-                        Link{HumanBone::RightIndexProximal, HumanBone::RightHand},
-                        Link{HumanBone::Head, HumanBone::Neck}, Link{HumanBone::LeftFoot, HumanBone::LeftLowerLeg}})
+  for (const Link& l :
+       {Link{HumanBone::LeftHand, HumanBone::LeftLowerArm}, Link{HumanBone::LeftLowerArm, HumanBone::LeftUpperArm},
+        Link{HumanBone::LeftUpperArm, HumanBone::LeftShoulder},
+        Link{HumanBone::RightIndexDistal, HumanBone::RightIndexProximal},
+        Link{HumanBone::RightIndexProximal, HumanBone::RightHand}, Link{HumanBone::Head, HumanBone::Neck},
+        Link{HumanBone::LeftFoot, HumanBone::LeftLowerLeg}})
     EXPECT_EQ(rig.GetBone(l.child)->parent(), rig.GetBone(l.parent)) << HumanBoneName(l.child);
   EXPECT_EQ(rig.GetBone(HumanBone::Hips)->parent(), &hero.transform());
   EXPECT_FALSE(HumanBoneFromName("Tail").has_value());
@@ -124,8 +124,7 @@ TEST_P(HumanoidRigErrorTest, NamesTheSourceAndTheBone) {
 INSTANTIATE_TEST_SUITE_P(
     Files, HumanoidRigErrorTest,
     ::testing::Values(
-        RigErrorCase{"ParentLater",
-                     R"({"bones": [{"name": "Spine", "parent": "Hips"}, {"name": "Hips"}]})",
+        RigErrorCase{"ParentLater", R"({"bones": [{"name": "Spine", "parent": "Hips"}, {"name": "Hips"}]})",
                      "bone 'Spine': parent 'Hips' is not defined before it"},
         RigErrorCase{"Twice", R"({"bones": [{"name": "Hips"}, {"name": "Hips"}]})", "bone 'Hips': defined twice"},
         RigErrorCase{"BadPosition", R"({"bones": [{"name": "Hips", "position": [0, 1]}]})",

@@ -1,15 +1,16 @@
+#include "platform/Puppet.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "engine/services/LogCapture.h"
 #include "engine/core/World.h"
+#include "engine/services/LogCapture.h"
 #include "platform/BoxCollider.h"
 #include "platform/Collider.h"
 #include "platform/HumanoidRig.h"
-#include "platform/Puppet.h"
 #include "platform/Rigidbody.h"
 
 namespace th {
@@ -17,10 +18,10 @@ namespace {
 
 constexpr float kPuppetDt = 1.0f / 60;
 
-constexpr HumanBone kPuppetBodies[] = {
-    HumanBone::Hips,         HumanBone::Chest,        HumanBone::Head,          HumanBone::LeftUpperArm,
-    HumanBone::LeftLowerArm, HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::LeftUpperLeg,
-    HumanBone::LeftLowerLeg, HumanBone::RightUpperLeg, HumanBone::RightLowerLeg};
+constexpr HumanBone kPuppetBodies[] = {HumanBone::Hips,          HumanBone::Chest,        HumanBone::Head,
+                                       HumanBone::LeftUpperArm,  HumanBone::LeftLowerArm, HumanBone::RightUpperArm,
+                                       HumanBone::RightLowerArm, HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg,
+                                       HumanBone::RightUpperLeg, HumanBone::RightLowerLeg};
 
 class PuppetTest : public ::testing::Test {
  protected:

@@ -1,3 +1,5 @@
+#include "platform/Event.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -5,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/LogCapture.h"
 #include "engine/core/World.h"
+#include "engine/services/LogCapture.h"
 #include "platform/ConfigurableEvent.h"
-#include "platform/Event.h"
 #include "platform/Scene.h"
 #include "support/Recorder.h"
 
@@ -30,13 +31,12 @@ struct EvtChangeCase {
 
 TEST(EventTest, ChangesDuringRaise) {
   const EvtChangeCase cases[] = {
-      {"remove a later one", 'a', [](Event<>& e, ListenerId ids[3], std::string&) { e.Remove(ids[1]); }, "ac",
-       "ac"},
+      {"remove a later one", 'a', [](Event<>& e, ListenerId ids[3], std::string&) { e.Remove(ids[1]); }, "ac", "ac"},
       {"remove an earlier one", 'b', [](Event<>& e, ListenerId ids[3], std::string&) { e.Remove(ids[0]); }, "abc",
        "bc"},
       {"remove itself", 'b', [](Event<>& e, ListenerId ids[3], std::string&) { e.Remove(ids[1]); }, "abc", "ac"},
-      {"add one", 'a',
-       [](Event<>& e, ListenerId[3], std::string& log) { e.Add([&log] { log += 'd'; }); }, "abc", "abcd"},
+      {"add one", 'a', [](Event<>& e, ListenerId[3], std::string& log) { e.Add([&log] { log += 'd'; }); }, "abc",
+       "abcd"},
       {"clear", 'b', [](Event<>& e, ListenerId[3], std::string&) { e.Clear(); }, "ab", ""},
       {"clear then add", 'a',
        [](Event<>& e, ListenerId[3], std::string& log) {

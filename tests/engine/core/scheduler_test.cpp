@@ -1,3 +1,5 @@
+#include "engine/core/Scheduler.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -5,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/LogCapture.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/World.h"
+#include "engine/services/LogCapture.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -73,10 +74,18 @@ class SchedProbe : public Component {
     Note(name + ".0");
     for (size_t i = 0; i < steps.size(); ++i) {
       switch (steps[i].wait) {
-        case SchedWait::Frame: co_await WaitFrame{}; break;
-        case SchedWait::EndOfFrame: co_await WaitEndOfFrame{}; break;
-        case SchedWait::Seconds: co_await WaitSeconds{steps[i].seconds}; break;
-        case SchedWait::Realtime: co_await WaitSecondsRealtime{steps[i].seconds}; break;
+        case SchedWait::Frame:
+          co_await WaitFrame{};
+          break;
+        case SchedWait::EndOfFrame:
+          co_await WaitEndOfFrame{};
+          break;
+        case SchedWait::Seconds:
+          co_await WaitSeconds{steps[i].seconds};
+          break;
+        case SchedWait::Realtime:
+          co_await WaitSecondsRealtime{steps[i].seconds};
+          break;
       }
       Note(fmt::format("{}.{}", name, i + 1));
     }
@@ -321,14 +330,14 @@ TEST_F(SchedulerTest, StepFiveAndEndOfFrameSitBetweenFrameHooks) {
   GameObject& obj = world.CreateObject("obj");
   obj.AddComponent<Recorder>()->label = "rec";
   SchedProbe& p = Probe(obj, "p");
-  StartRoutine(p, p.Script("r", {{SchedWait::EndOfFrame}, {SchedWait::Frame}, {SchedWait::EndOfFrame},
-                                 {SchedWait::Frame}}));
+  StartRoutine(
+      p, p.Script("r", {{SchedWait::EndOfFrame}, {SchedWait::Frame}, {SchedWait::EndOfFrame}, {SchedWait::Frame}}));
   journal().clear();
   RunUntil(3);
   const std::vector<std::string> expected = {
-      "rec:first", "rec:frame", "rec:late", "p:r.1@1",             // frame 1
-      "rec:frame", "p:r.2@2",   "rec:late", "p:r.3@2",             // frame 2
-      "rec:frame", "p:r.4@3",   "rec:late",                        // frame 3
+      "rec:first", "rec:frame", "rec:late", "p:r.1@1",  // frame 1
+      "rec:frame", "p:r.2@2",   "rec:late", "p:r.3@2",  // frame 2
+      "rec:frame", "p:r.4@3",   "rec:late",             // frame 3
   };
   EXPECT_EQ(journal(), expected);
 }
@@ -428,8 +437,8 @@ TEST_F(SchedulerTest, RoutineStartedInsideARoutineRunsToItsFirstWaitAtOnce) {
   SchedProbe& p = Probe(world.CreateObject("obj"), "p");
   StartRoutine(p, p.Parent());
   RunUntil(2);
-  EXPECT_EQ(journal(), (std::vector<std::string>{"p:parent.0@0", "p:child.0@0", "p:parent.after-start@0",
-                                                 "p:child.1@1", "p:parent.1@1"}));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"p:parent.0@0", "p:child.0@0", "p:parent.after-start@0", "p:child.1@1",
+                                                 "p:parent.1@1"}));
 }
 
 TEST_F(SchedulerTest, DestroyingTheComponentStopsItsRoutines) {

@@ -1,6 +1,6 @@
-#include "engine/core/SlotPool.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/core/SlotPool.h"
 
 namespace th {
 namespace {

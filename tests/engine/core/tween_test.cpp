@@ -1,3 +1,5 @@
+#include "platform/Tween.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "engine/core/World.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
-#include "platform/Tween.h"
 
 namespace th {
 namespace {
@@ -48,11 +49,10 @@ class TweenTest : public ::testing::Test {
 // ---- eases ----------------------------------------------------------------
 
 constexpr Ease kTweenAllEases[] = {
-    Ease::Linear,   Ease::InSine,    Ease::OutSine,    Ease::InOutSine,  Ease::InQuad,
-    Ease::OutQuad,  Ease::InOutQuad, Ease::InCubic,    Ease::OutCubic,   Ease::InOutCubic,
-    Ease::InQuart,  Ease::OutQuart,  Ease::InOutQuart, Ease::InExpo,     Ease::OutExpo,
-    Ease::InOutExpo, Ease::InBack,   Ease::OutBack,    Ease::InOutBack,  Ease::InBounce,
-    Ease::OutBounce, Ease::InOutBounce,
+    Ease::Linear,     Ease::InSine,   Ease::OutSine,   Ease::InOutSine,   Ease::InQuad,  Ease::OutQuad,
+    Ease::InOutQuad,  Ease::InCubic,  Ease::OutCubic,  Ease::InOutCubic,  Ease::InQuart, Ease::OutQuart,
+    Ease::InOutQuart, Ease::InExpo,   Ease::OutExpo,   Ease::InOutExpo,   Ease::InBack,  Ease::OutBack,
+    Ease::InOutBack,  Ease::InBounce, Ease::OutBounce, Ease::InOutBounce,
 };
 
 TEST(TweenEase, EveryEaseStartsAtZeroEndsAtOneAndRoundTripsItsName) {
@@ -98,8 +98,8 @@ TEST(TweenEase, KnownValuesInside) {
     SCOPED_TRACE(std::string(EaseName(c.ease)) + " at " + std::to_string(c.t));
     EXPECT_NEAR(EaseValue(c.ease, c.t), c.expected, 1e-5f);
   }
-  for (Ease e : {Ease::InOutSine, Ease::InOutQuad, Ease::InOutCubic, Ease::InOutQuart,
-                 Ease::InOutExpo, Ease::InOutBack, Ease::InOutBounce}) {
+  for (Ease e : {Ease::InOutSine, Ease::InOutQuad, Ease::InOutCubic, Ease::InOutQuart, Ease::InOutExpo, Ease::InOutBack,
+                 Ease::InOutBounce}) {
     SCOPED_TRACE(std::string(EaseName(e)));
     EXPECT_NEAR(EaseValue(e, 0.5f), 0.5f, 1e-5f);
   }
@@ -220,7 +220,16 @@ TEST_F(TweenTest, LookAtHonoursTheUpHintAndZeroDurationFacesAtTheFirstStep) {
 TEST_F(TweenTest, FloatTweenReadsGetterOnceAndWritesEveryStep) {
   float value = 2;
   int reads = 0, writes = 0;
-  Tweens::To([&] { ++reads; return value; }, [&](float v) { ++writes; value = v; }, 10, 1.0f)
+  Tweens::To(
+      [&] {
+        ++reads;
+        return value;
+      },
+      [&](float v) {
+        ++writes;
+        value = v;
+      },
+      10, 1.0f)
       .SetEase(Ease::Linear);
   Frames(2);
   EXPECT_FLOAT_EQ(value, 6);
@@ -265,17 +274,23 @@ TEST_F(TweenTest, CallbackOrderForEveryWayATweenEnds) {
     std::vector<std::string> expected;  // after the first frame's update
     float finalX;
   } cases[] = {
-      {"reaches its end", [this](Tween&, GameObject&) { Frames(3); },
-       {"t:update", "t:update", "t:update", "t:complete", "t:kill"}, 4},
+      {"reaches its end",
+       [this](Tween&, GameObject&) { Frames(3); },
+       {"t:update", "t:update", "t:update", "t:complete", "t:kill"},
+       4},
       {"Kill", [](Tween& t, GameObject&) { t.Kill(); }, {"t:kill"}, 1},
       {"Complete", [](Tween& t, GameObject&) { t.Complete(); }, {"t:complete", "t:kill"}, 4},
       {"Kill(true)", [](Tween& t, GameObject&) { t.Kill(true); }, {"t:complete", "t:kill"}, 4},
       {"Tweens::Kill", [](Tween&, GameObject& o) { EXPECT_EQ(Tweens::Kill(o), 1); }, {"t:kill"}, 1},
-      {"Tweens::Complete", [](Tween&, GameObject& o) { EXPECT_EQ(Tweens::Complete(o), 1); },
-       {"t:complete", "t:kill"}, 4},
+      {"Tweens::Complete",
+       [](Tween&, GameObject& o) { EXPECT_EQ(Tweens::Complete(o), 1); },
+       {"t:complete", "t:kill"},
+       4},
       {"Tweens::KillAll", [](Tween&, GameObject&) { EXPECT_EQ(Tweens::KillAll(), 1); }, {"t:kill"}, 1},
-      {"Tweens::KillAll(true)", [](Tween&, GameObject&) { EXPECT_EQ(Tweens::KillAll(true), 1); },
-       {"t:complete", "t:kill"}, 4},
+      {"Tweens::KillAll(true)",
+       [](Tween&, GameObject&) { EXPECT_EQ(Tweens::KillAll(true), 1); },
+       {"t:complete", "t:kill"},
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,8 +323,7 @@ TEST_F(TweenTest, KillAndCompleteByTargetTouchOnlyThatTargetsTweens) {
   GameObject& b = world.CreateObject("b");
   float linked = 0, unlinked = 0;
   Tween ta1 = Tweens::MoveX(a, 4, 1.0f);
-  Tween ta2 = Tweens::To([&] { return linked; }, [&](float v) { linked = v; }, 1, 1.0f)
-                  .SetTarget(&a);
+  Tween ta2 = Tweens::To([&] { return linked; }, [&](float v) { linked = v; }, 1, 1.0f).SetTarget(&a);
   Tween tb = Tweens::MoveX(b, 4, 1.0f);
   Tween tf = Tweens::To([&] { return unlinked; }, [&](float v) { unlinked = v; }, 1, 1.0f);
   Record(ta1, "a1");
@@ -393,9 +407,7 @@ TEST_F(TweenTest, TweenStartedInACallbackAdvancesFromTheNextFrame) {
   GameObject& a = world.CreateObject("a");
   GameObject& b = world.CreateObject("b");
   Tween follow;
-  Tweens::MoveX(a, 4, 0.25f).OnComplete([&] {
-    follow = Tweens::MoveX(b, 4, 1.0f).SetEase(Ease::Linear);
-  });
+  Tweens::MoveX(a, 4, 0.25f).OnComplete([&] { follow = Tweens::MoveX(b, 4, 1.0f).SetEase(Ease::Linear); });
   Frames(1);
   EXPECT_TRUE(follow.IsActive());
   EXPECT_EQ(b.transform().position().x, 0);
@@ -472,8 +484,7 @@ TEST_F(TweenTest, SetterThatKillsItsTweenAndStartsManyMoreIsSafe) {
                  [&](float v) {
                    value = v;
                    t.Kill();
-                   for (float& x : values)
-                     Tweens::To([&x] { return x; }, [&x](float n) { x = n; }, 1, 0.25f);
+                   for (float& x : values) Tweens::To([&x] { return x; }, [&x](float n) { x = n; }, 1, 0.25f);
                  },
                  1, 1.0f)
           .OnKill([&] { ++kills; });

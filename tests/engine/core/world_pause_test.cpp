@@ -53,8 +53,8 @@ struct ProbeState {
 };
 
 void PrintTo(const ProbeState& s, std::ostream* os) {
-  *os << "frames " << s.frames << ", late " << s.lateFrames << ", routine " << s.routineSteps << ", calls "
-      << s.calls << ", x " << s.x << ", fall y " << s.fallY << ", time " << s.sinceStart;
+  *os << "frames " << s.frames << ", late " << s.lateFrames << ", routine " << s.routineSteps << ", calls " << s.calls
+      << ", x " << s.x << ", fall y " << s.fallY << ", time " << s.sinceStart;
 }
 
 class WorldPauseTest : public ::testing::Test {
@@ -108,8 +108,12 @@ TEST_F(WorldPauseTest, AfterThePauseTheRunIsTheUnpausedOneOffsetByIt) {
   refFaller.AddComponent<BoxCollider>();
   refFaller.AddComponent<Rigidbody>();
   for (int i = 0; i < 100; ++i) reference.Frame(1.0f / 60);
-  const ProbeState expected{refProbe->frames, refProbe->lateFrames, refProbe->routineSteps, refProbe->calls,
-                            refProbe->transform().position().x, refFaller.transform().position().y,
+  const ProbeState expected{refProbe->frames,
+                            refProbe->lateFrames,
+                            refProbe->routineSteps,
+                            refProbe->calls,
+                            refProbe->transform().position().x,
+                            refFaller.transform().position().y,
                             reference.time().sinceStart};
 
   world.MakeCurrent();

@@ -1,3 +1,5 @@
+#include "engine/core/World.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/TransformEdits.h"
-#include "engine/core/World.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
@@ -47,9 +48,8 @@ TEST_F(WorldTest, BatchRunsAllCreationStepsBeforeAnyFirstFrame) {
   EXPECT_TRUE(journal().empty());
   world.EndCreationBatch();
   world.Frame(1.0f / 60);
-  const std::vector<std::string> expected = {"a:created", "a:enabled", "b:created", "b:enabled",
-                                             "a:first",   "b:first",   "a:frame",   "b:frame",
-                                             "a:late",    "b:late"};
+  const std::vector<std::string> expected = {"a:created", "a:enabled", "b:created", "b:enabled", "a:first",
+                                             "b:first",   "a:frame",   "b:frame",   "a:late",    "b:late"};
   EXPECT_EQ(journal(), expected);
 }
 
@@ -87,8 +87,8 @@ TEST_F(WorldTest, InactiveObjectIsCreatedOnlyWhenActivated) {
   obj.SetActive(true);
   world.Frame(1.0f / 60);
   obj.SetActive(false);
-  EXPECT_EQ(journal(), (std::vector<std::string>{"r:created", "r:enabled", "r:first", "r:frame", "r:late",
-                                                 "r:disabled"}));
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"r:created", "r:enabled", "r:first", "r:frame", "r:late", "r:disabled"}));
   EXPECT_FALSE(r.isActiveAndEnabled());
 }
 

@@ -1,13 +1,13 @@
+#include "engine/files/DataDirectory.h"
+
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
+#include <ostream>
 #include <string>
 
-#include "support/TestTempDir.h"
-#include "engine/files/DataDirectory.h"
 #include "engine/services/LogCapture.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -20,7 +20,9 @@ struct DataDirCase {
   const char* expected;  // empty: no choice possible
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const DataDirCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DataDirCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DataDirectoryChooseTest : public testing::TestWithParam<DataDirCase> {};
 
@@ -34,14 +36,13 @@ TEST_P(DataDirectoryChooseTest, PicksByPrecedence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataDirectoryChooseTest,
-    testing::Values(
-        DataDirCase{"override_wins", "/tmp/mine", "/x/data", "/home/p", "/tmp/mine"},
-        DataDirCase{"xdg", "", "/x/data", "/home/p", "/x/data/toehold"},
-        DataDirCase{"home", "", nullptr, "/home/p", "/home/p/.local/share/toehold"},
-        DataDirCase{"empty_xdg_ignored", "", "", "/home/p", "/home/p/.local/share/toehold"},
-        DataDirCase{"relative_xdg_ignored", "", "data", "/home/p", "/home/p/.local/share/toehold"},
-        DataDirCase{"nothing_set", "", nullptr, nullptr, ""},
-        DataDirCase{"empty_home", "", nullptr, "", ""}),
+    testing::Values(DataDirCase{"override_wins", "/tmp/mine", "/x/data", "/home/p", "/tmp/mine"},
+                    DataDirCase{"xdg", "", "/x/data", "/home/p", "/x/data/toehold"},
+                    DataDirCase{"home", "", nullptr, "/home/p", "/home/p/.local/share/toehold"},
+                    DataDirCase{"empty_xdg_ignored", "", "", "/home/p", "/home/p/.local/share/toehold"},
+                    DataDirCase{"relative_xdg_ignored", "", "data", "/home/p", "/home/p/.local/share/toehold"},
+                    DataDirCase{"nothing_set", "", nullptr, nullptr, ""},
+                    DataDirCase{"empty_home", "", nullptr, "", ""}),
     [](const testing::TestParamInfo<DataDirCase>& info) { return std::string(info.param.name); });
 
 TEST(DataDirectoryTest, EnsureCreatesMissingParents) {

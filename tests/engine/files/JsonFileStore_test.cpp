@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ostream>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -178,7 +178,9 @@ struct BrokenPrefsCase {
   const char* reason;  // part of the logged message
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const BrokenPrefsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenPrefsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class JsonFileStoreCorruptTest : public testing::TestWithParam<BrokenPrefsCase> {
  protected:
@@ -259,9 +261,8 @@ TEST_F(JsonFileStoreTest, AcceptsWholeNumbersAsFloatsAndMissingSections) {
 
 TEST_F(JsonFileStoreTest, NeverOverwritesAnEarlierKeptCopy) {
   // Copies kept a moment ago under every name this second could pick.
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::vector<fs::path> earlier;
   for (auto t = now - 1; t <= now + 2; ++t) {
     earlier.push_back(dir_ / ("prefs.json.corrupt-" + std::to_string(t)));

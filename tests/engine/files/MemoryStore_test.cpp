@@ -1,6 +1,7 @@
+#include "engine/files/MemoryStore.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/files/MemoryStore.h"
 #include "platform/KeyValueStore.h"
 
 namespace th {

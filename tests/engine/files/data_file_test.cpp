@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,8 +44,9 @@ struct DataFileSpecialCase {
   const char* expected;
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const DataFileSpecialCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const DataFileSpecialCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DataFileSpecialTest : public ::testing::TestWithParam<DataFileSpecialCase> {};
 
@@ -108,8 +108,9 @@ struct DataFileParseCase {
   const char* expected;  // substring of the error; empty when the text is accepted
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const DataFileParseCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const DataFileParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DataFileTextTest : public ::testing::TestWithParam<DataFileParseCase> {};
 

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "engine/files/FieldValueParser.h"
@@ -24,8 +23,9 @@ struct FvpDescribeCase {
   std::string expected;
 };
 // Test names and failure messages show the case by its name.
-void PrintTo(const FvpDescribeCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const FvpDescribeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FieldValueDescribeTest : public ::testing::TestWithParam<FvpDescribeCase> {};
 

@@ -213,7 +213,7 @@ TEST_F(SceneLoaderTest, BuildsSceneWithPrefabInstancesOverridesAndReferences) {
   EXPECT_FALSE(cam->list[2]);
 
   // Hooks ran after every field was set, and not for the inactive instance.
-  const std::vector<std::string> expected = {"cam:created",  "cam:enabled", "hold:created",
+  const std::vector<std::string> expected = {"cam:created",  "cam:enabled",  "hold:created",
                                              "hold:enabled", "grip:created", "grip:enabled"};
   EXPECT_EQ(journal(), expected);
   EXPECT_TRUE(log.errors().empty());
@@ -408,7 +408,9 @@ struct BrokenCase {
   std::map<std::string, std::string> files;  // the scene is scenes/s.json
   std::vector<std::string> messages;         // each must appear in one logged error
 };
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class SceneLoaderErrors : public SceneLoaderTest, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -613,7 +615,9 @@ struct BuildListCase {
   const char* buildJson;  // null: no build.json at all
   const char* message;
 };
-void PrintTo(const BuildListCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BuildListCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class BuildListErrors : public SceneLoaderTest, public ::testing::WithParamInterface<BuildListCase> {};
 
@@ -634,8 +638,10 @@ const BuildListCase kBuildListCases[] = {
     {"not a path", R"({"scenes": ["scenes/a.json", 3]})", "build.json: scene 1: expected a path string"},
     {"escapes", R"({"scenes": ["../a.json"]})", "build.json: scene 0: path '../a.json' leaves the assets directory"},
     {"absolute", R"({"scenes": ["/tmp/a.json"]})", "build.json: scene 0: path '/tmp/a.json' is absolute"},
-    {"file missing", R"({"scenes": ["scenes/a.json", "scenes/b.json"]})", "build.json: scene 1: file 'scenes/b.json' not found"},
-    {"listed twice", R"({"scenes": ["scenes/a.json", "scenes/./a.json"]})", "scene 1: 'scenes/a.json' is already scene 0"},
+    {"file missing", R"({"scenes": ["scenes/a.json", "scenes/b.json"]})",
+     "build.json: scene 1: file 'scenes/b.json' not found"},
+    {"listed twice", R"({"scenes": ["scenes/a.json", "scenes/./a.json"]})",
+     "scene 1: 'scenes/a.json' is already scene 0"},
     {"unknown key", R"({"scenes": ["scenes/a.json"], "first": 0})", "build.json: unknown key \"first\""},
 };
 

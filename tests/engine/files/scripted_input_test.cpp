@@ -1,14 +1,12 @@
-#include "engine/files/ScriptedInput.h"
-
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/files/ScriptedInput.h"
 #include "platform/Input.h"
 
 namespace th {
@@ -64,7 +62,9 @@ struct ScriptedInputTimingCase {
   int frames;
   std::vector<std::string> expected;
 };
-void PrintTo(const ScriptedInputTimingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScriptedInputTimingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScriptedInputTiming : public ::testing::TestWithParam<ScriptedInputTimingCase> {};
 
@@ -77,48 +77,60 @@ TEST_P(ScriptedInputTiming, FiresOnTheExpectedFrames) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptedInputTiming,
     ::testing::Values(
-        ScriptedInputTimingCase{"TapIsOneFrame", R"({"events": [{"time": 0.5, "tap": [540, 300]}]})", 40,
-                                {"30: down 540,300 held"}},
-        ScriptedInputTimingCase{"TimeZeroFiresOnFirstFrame", R"({"events": [{"time": 0, "tap": [1, 2]}]})", 5,
-                                {"1: down 1,2 held"}},
+        ScriptedInputTimingCase{
+            "TapIsOneFrame", R"({"events": [{"time": 0.5, "tap": [540, 300]}]})", 40, {"30: down 540,300 held"}},
+        ScriptedInputTimingCase{
+            "TimeZeroFiresOnFirstFrame", R"({"events": [{"time": 0, "tap": [1, 2]}]})", 5, {"1: down 1,2 held"}},
         ScriptedInputTimingCase{"BetweenFramesFiresOnTheNextOne",
-                                R"({"events": [{"time": 0.51, "tap": [1, 2]}]})", 40, {"31: down 1,2 held"}},
+                                R"({"events": [{"time": 0.51, "tap": [1, 2]}]})",
+                                40,
+                                {"31: down 1,2 held"}},
         ScriptedInputTimingCase{"TwoTapsInOneFrameLandOnConsecutiveFrames",
                                 R"({"events": [{"time": 0.5, "tap": [10, 20]}, {"time": 0.5, "tap": [30, 40]},
                                                {"time": 0.505, "tap": [50, 60]}]})",
-                                40, {"30: down 10,20 held", "31: down 30,40 held", "32: down 50,60 held"}},
-        ScriptedInputTimingCase{"KeyIsOneFrame", R"({"events": [{"time": 1.0, "key": "G"}]})", 70,
-                                {"60: key G keyheld G"}},
-        ScriptedInputTimingCase{"KeyWithDuration", R"({"events": [{"time": 1.0, "key": "Space", "duration": 0.1}]})",
-                                70, {"60: key Space keyheld Space", "61-65: keyheld Space"}},
+                                40,
+                                {"30: down 10,20 held", "31: down 30,40 held", "32: down 50,60 held"}},
+        ScriptedInputTimingCase{
+            "KeyIsOneFrame", R"({"events": [{"time": 1.0, "key": "G"}]})", 70, {"60: key G keyheld G"}},
+        ScriptedInputTimingCase{"KeyWithDuration",
+                                R"({"events": [{"time": 1.0, "key": "Space", "duration": 0.1}]})",
+                                70,
+                                {"60: key Space keyheld Space", "61-65: keyheld Space"}},
         ScriptedInputTimingCase{"HoldKeepsThePointerDownForItsDuration",
-                                R"({"events": [{"time": 2.0, "hold": [540, 900], "duration": 0.3}]})", 150,
+                                R"({"events": [{"time": 2.0, "hold": [540, 900], "duration": 0.3}]})",
+                                150,
                                 {"120: down 540,900 held", "121-137: held"}},
         ScriptedInputTimingCase{"AxisForADuration",
-                                R"({"events": [{"time": 3, "axis": {"Horizontal": 1}, "duration": 1}]})", 250,
+                                R"({"events": [{"time": 3, "axis": {"Horizontal": 1}, "duration": 1}]})",
+                                250,
                                 {"180-239: h=1"}},
         ScriptedInputTimingCase{"AxisWithoutDurationStaysUntilTheNextAxisEvent",
                                 R"({"events": [{"time": 0.1, "axis": {"Vertical": -0.5}},
                                                {"time": 0.2, "axis": {"Vertical": 0.25, "Horizontal": -1},
                                                 "duration": 0.05}]})",
-                                30, {"6-11: v=-0.5", "12-14: h=-1 v=0.25"}},
+                                30,
+                                {"6-11: v=-0.5", "12-14: h=-1 v=0.25"}},
         ScriptedInputTimingCase{"DifferentChannelsShareAFrame",
                                 R"({"events": [{"time": 0.5, "tap": [5, 5]}, {"time": 0.5, "key": "A"},
                                                {"time": 0.5, "key": "B"}, {"time": 0.5, "key": "A"}]})",
-                                40, {"30: down 5,5 held key A keyheld A key B keyheld B", "31: key A keyheld A"}},
-        ScriptedInputTimingCase{"TapDuringAHoldPressesAgainAndEndsTheHold",
-                                R"({"events": [{"time": 0.1, "hold": [1, 1], "duration": 1}, {"time": 0.2, "tap": [2, 2]}]})",
-                                30, {"6: down 1,1 held", "7-11: held", "12: down 2,2 held"}},
+                                40,
+                                {"30: down 5,5 held key A keyheld A key B keyheld B", "31: key A keyheld A"}},
+        ScriptedInputTimingCase{
+            "TapDuringAHoldPressesAgainAndEndsTheHold",
+            R"({"events": [{"time": 0.1, "hold": [1, 1], "duration": 1}, {"time": 0.2, "tap": [2, 2]}]})",
+            30,
+            {"6: down 1,1 held", "7-11: held", "12: down 2,2 held"}},
         ScriptedInputTimingCase{"ScriptOrderDoesNotMatterOnlyTimes",
-                                R"({"events": [{"time": 0.2, "tap": [2, 2]}, {"time": 0.1, "tap": [1, 1]}]})", 20,
+                                R"({"events": [{"time": 0.2, "tap": [2, 2]}, {"time": 0.1, "tap": [1, 1]}]})",
+                                20,
                                 {"6: down 1,1 held", "12: down 2,2 held"}}),
     [](const ::testing::TestParamInfo<ScriptedInputTimingCase>& info) { return std::string(info.param.name); });
 
 TEST(ScriptedInputTest, CountsFiredEvents) {
   ScriptedInput input;
   std::string error;
-  ASSERT_TRUE(input.Parse(R"({"events": [{"time": 0.1, "tap": [1, 1]}, {"time": 5, "key": "Q"}]})", "count.json",
-                          error))
+  ASSERT_TRUE(
+      input.Parse(R"({"events": [{"time": 0.1, "tap": [1, 1]}, {"time": 5, "key": "Q"}]})", "count.json", error))
       << error;
   World world;
   world.SetInputSource(&input);
@@ -132,7 +144,9 @@ struct ScriptedInputErrorCase {
   const char* script;
   std::vector<std::string> mentions;  // every one must appear in the message
 };
-void PrintTo(const ScriptedInputErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScriptedInputErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScriptedInputErrors : public ::testing::TestWithParam<ScriptedInputErrorCase> {};
 
@@ -142,7 +156,8 @@ TEST_P(ScriptedInputErrors, NamesTheFileTheEventAndTheReason) {
   std::string error;
   EXPECT_FALSE(input.Parse(c.script, "levels/bad.json", error));
   EXPECT_NE(error.find("'levels/bad.json'"), std::string::npos) << error;
-  for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << "missing '" << m << "' in: " << error;
+  for (const std::string& m : c.mentions)
+    EXPECT_NE(error.find(m), std::string::npos) << "missing '" << m << "' in: " << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(

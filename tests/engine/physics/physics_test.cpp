@@ -1,3 +1,5 @@
+#include "platform/Physics.h"
+
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
@@ -6,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/LogCapture.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/services/LogCapture.h"
 #include "platform/BoxCollider.h"
 #include "platform/CapsuleCollider.h"
 #include "platform/MeshCollider.h"
-#include "platform/Physics.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scene.h"
 #include "platform/SphereCollider.h"
@@ -119,7 +120,7 @@ TEST_F(PhysicsTest, TriggerReportsEnterOnceAndExitOnce) {
     PhysJournal expected;
   };
   const PhysJournal both = {"zone:triggerEnter:mover", "mover:triggerEnter:zone", "zone:triggerExit:mover",
-                        "mover:triggerExit:zone"};
+                            "mover:triggerExit:zone"};
   const std::vector<Case> cases = {
       {"dynamic ball falls through a static trigger",
        [](PhysicsTest& t) {
@@ -132,7 +133,9 @@ TEST_F(PhysicsTest, TriggerReportsEnterOnceAndExitOnce) {
          t.Log(t.Box("zone", {0, 0, 5}, {4, 4, 0.5f}));
          t.Log(t.Ball("mover", {0, 0, 0}, 0.3f, PhysBody::Kinematic, true));
        },
-       [](PhysicsTest&, int) { Scene::FindObject("mover")->transform().Translate({0, 0, 0.1f}); },
+       [](PhysicsTest&, int) {
+         Scene::FindObject("mover")->transform().Translate({0, 0, 0.1f});
+       },
        // The mover is the trigger here; the order follows creation, zone first.
        both},
       {"static trigger and static box never meet",
@@ -140,7 +143,8 @@ TEST_F(PhysicsTest, TriggerReportsEnterOnceAndExitOnce) {
          t.Log(t.Box("zone", {0, 0, 0}, {2, 2, 2}, true));
          t.Log(t.Box("mover", {0, 0, 0}, {1, 1, 1}));
        },
-       nullptr, {}},
+       nullptr,
+       {}},
       {"static trigger moved off a sleeping body",
        [](PhysicsTest& t) {
          t.Floor();
@@ -209,10 +213,10 @@ TEST_F(PhysicsTest, LeavingInsideACallbackIsSafeAndGivesTheExit) {
       {"object deactivated", [](GameObject& m) { m.SetActive(false); }},
       {"object destroyed", [](GameObject& m) { Scene::Destroy(m); }},
       {"collider destroyed", [](GameObject& m) { Scene::Destroy(*m.GetComponent<SphereCollider>()); }},
-      {"body disabled, collider left static inside", [](GameObject& m) { m.GetComponent<Rigidbody>()->setEnabled(false); }},
-      {"re-parented far away", [](GameObject& m) {
-         m.transform().SetParent(&Scene::FindObject("far")->transform(), false);
-       }},
+      {"body disabled, collider left static inside",
+       [](GameObject& m) { m.GetComponent<Rigidbody>()->setEnabled(false); }},
+      {"re-parented far away",
+       [](GameObject& m) { m.transform().SetParent(&Scene::FindObject("far")->transform(), false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,10 +281,10 @@ TEST_F(PhysicsTest, RaycastRespectsLayersLengthAndHitsTriggers) {
 }
 
 TEST_F(PhysicsTest, OverlapSphereReturnsTouchingCollidersOnly) {
-  Box("touching box", {1.4f, 0, 0}, {1, 1, 1});            // face at x = 0.9
-  Ball("apart ball", {0, 1.55f, 0}, 0.5f, PhysBody::None);      // 5 cm short
-  Ball("trigger", {0, 0, -1.2f}, 0.5f, PhysBody::None, true);   // overlaps
-  Box("other layer", {-1.2f, 0, 0}, {1, 1, 1}).setLayer(7);  // overlaps, masked below
+  Box("touching box", {1.4f, 0, 0}, {1, 1, 1});                // face at x = 0.9
+  Ball("apart ball", {0, 1.55f, 0}, 0.5f, PhysBody::None);     // 5 cm short
+  Ball("trigger", {0, 0, -1.2f}, 0.5f, PhysBody::None, true);  // overlaps
+  Box("other layer", {-1.2f, 0, 0}, {1, 1, 1}).setLayer(7);    // overlaps, masked below
   Ball("body ball", {0, -1.3f, 0}, 0.5f, PhysBody::Dynamic).GetComponent<Rigidbody>()->setUseGravity(false);
   GameObject& capsule = Object("capsule", {0, 0, 1.3f});
   capsule.AddComponent<CapsuleCollider>()->setRadius(0.4f);  // its side is 0.9 away
@@ -430,7 +434,7 @@ TEST_F(PhysicsTest, TorqueSpinsTheBodyAboutItsAxisByTheLeftHandRule) {
   rb.setAngularDrag(0);
   // 1 kg, radius 0.5: inertia 0.1 kg m²; one step of this gives 90 degrees/s about +Y.
   rb.AddTorque({0, 0.1f * glm::radians(90.0f) / 0.02f, 0});
-  for (int i = 0; i < 50; ++i) physics().Step();             // one second
+  for (int i = 0; i < 50; ++i) physics().Step();  // one second
   EXPECT_NEAR(rb.angularVelocity().y, 90, 0.1f);
   EXPECT_LT(math::Angle(obj.transform().rotation(), math::AngleAxis(90, math::kUp)), 1.5f);
   EXPECT_EQ(obj.transform().position(), Vec3(0));

@@ -1,6 +1,7 @@
+#include "engine/render/DebugLines.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/render/DebugLines.h"
 #include "platform/DebugDraw.h"
 
 namespace th {

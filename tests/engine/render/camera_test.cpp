@@ -23,7 +23,9 @@ struct CameraPose {
   float fov;
   int width, height;
 };
-void PrintTo(const CameraPose& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const CameraPose& p, std::ostream* os) {
+  *os << p.name;
+}
 
 class CameraPoseTest : public ::testing::TestWithParam<CameraPose> {
  protected:

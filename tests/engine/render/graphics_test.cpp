@@ -5,8 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
-#include "engine/services/LogCapture.h"
 #include "engine/render/RenderQueue.h"
+#include "engine/services/LogCapture.h"
 #include "platform/Material.h"
 
 namespace th {

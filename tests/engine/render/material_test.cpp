@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/LogCapture.h"
-#include "engine/render/MaterialLibrary.h"
-#include "support/TestTempDir.h"
 #include "engine/core/World.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/services/LogCapture.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/MeshRenderer.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -71,7 +71,9 @@ struct BadMaterialCase {
   std::string json;
   std::vector<std::string> mentions;
 };
-void PrintTo(const BadMaterialCase& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const BadMaterialCase& p, std::ostream* os) {
+  *os << p.name;
+}
 
 class BadMaterialTest : public MaterialAssetsTest, public ::testing::WithParamInterface<BadMaterialCase> {};
 

@@ -12,7 +12,9 @@ struct PrimitiveCase {
   PrimitiveMesh mesh;
   Vec3 min, max;
 };
-void PrintTo(const PrimitiveCase& p, std::ostream* os) { *os << Meshes::Name(p.mesh); }
+void PrintTo(const PrimitiveCase& p, std::ostream* os) {
+  *os << Meshes::Name(p.mesh);
+}
 
 class PrimitiveGeometryTest : public ::testing::TestWithParam<PrimitiveCase> {};
 
@@ -58,8 +60,10 @@ TEST_P(PrimitiveGeometryTest, FewerSegmentsMakeFewerTrianglesOnlyWhereRound) {
   const size_t full = PrimitiveGeometry::Build(mesh).indices.size();
   const size_t coarse = PrimitiveGeometry::Build(mesh, 12).indices.size();
   const bool round = mesh == PrimitiveMesh::Sphere || mesh == PrimitiveMesh::Capsule || mesh == PrimitiveMesh::Cylinder;
-  if (round) EXPECT_LT(coarse * 2, full);
-  else EXPECT_EQ(coarse, full);
+  if (round)
+    EXPECT_LT(coarse * 2, full);
+  else
+    EXPECT_EQ(coarse, full);
 }
 
 TEST_P(PrimitiveGeometryTest, NameRoundTrips) {

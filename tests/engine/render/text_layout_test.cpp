@@ -58,9 +58,13 @@ TEST(TextLayoutTest, BreaksLinesWithinTheBox) {
       {"spaces where a line wraps are dropped", "aaa    bbb", 20, {{"aaa", 0, 0}, {"bbb", 0, 10}}},
       {"leading spaces of the text stay", "  aa", 40, {{"aa", 10, 0}}},
       {"newlines break, empty lines keep their height", "aa\n\nbb", 40, {{"aa", 0, 0}, {"bb", 0, 20}}},
-      {"a word wider than the box breaks between characters", "abcdefghij", 20,
+      {"a word wider than the box breaks between characters",
+       "abcdefghij",
+       20,
        {{"abcd", 0, 0}, {"efgh", 0, 10}, {"ij", 0, 20}}},
-      {"a long word after a short one starts its own line", "ab cdefgh", 20,
+      {"a long word after a short one starts its own line",
+       "ab cdefgh",
+       20,
        {{"ab", 0, 0}, {"cdef", 0, 10}, {"gh", 0, 20}}},
       {"a box narrower than a character still shows every one", "abc", 2, {{"a", 0, 0}, {"b", 0, 10}, {"c", 0, 20}}},
   };
@@ -102,8 +106,8 @@ TEST(TextLayoutTest, RunsOfOneLineShareTheBaselineAndStayOneWord) {
 
 TEST(TextLayoutTest, ScaleSizesTheRunsAndMarkupFeedsIt) {
   const std::vector<TextRun> runs = Markup::Parse("<b>GO</b> <size=20>up</size>", Color{}, 10);
-  std::vector<TextPiece> pieces = TextLayout::Place(runs, Vec2(1000, 100), TextAlignment::TopLeft, 2.0f, 0.8f,
-                                                    LayoutTestMeasure);
+  std::vector<TextPiece> pieces =
+      TextLayout::Place(runs, Vec2(1000, 100), TextAlignment::TopLeft, 2.0f, 0.8f, LayoutTestMeasure);
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0].text, "GO");
   EXPECT_FLOAT_EQ(pieces[0].size, 20);

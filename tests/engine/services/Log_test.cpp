@@ -1,13 +1,14 @@
+#include "platform/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "support/TestTempDir.h"
 #include "engine/services/LogCapture.h"
 #include "engine/services/LogSinks.h"
-#include "platform/Log.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -65,8 +66,7 @@ TEST(LogTest, FileSinkAppendsAndFlushesEveryLine) {
   Log::Info("Hold Completed");
   Log::Error("bad scene");
   // Read while the sink still holds the file open: the lines must be on disk.
-  EXPECT_EQ(test::ReadWholeFile(path),
-            "[info] earlier run\n[info] Hold Completed\n[error] bad scene\n");
+  EXPECT_EQ(test::ReadWholeFile(path), "[info] earlier run\n[info] Hold Completed\n[error] bad scene\n");
   Log::RemoveSink(id);
 }
 
@@ -87,9 +87,8 @@ TEST(LogCaptureTest, SeparatesErrorsAndFindsSubstrings) {
   Log::Error("scene 3: object 7: unknown field \"Speed\"");
   Log::Info("Kill");
 
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Spider Distance : 1.5",
-                                                       "scene 3: object 7: unknown field \"Speed\"",
-                                                       "Kill"}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"Spider Distance : 1.5", "scene 3: object 7: unknown field \"Speed\"", "Kill"}));
   EXPECT_EQ(capture.errors(), (std::vector<std::string>{"scene 3: object 7: unknown field \"Speed\""}));
   EXPECT_TRUE(capture.Contains("Distance : 1.5"));
   EXPECT_TRUE(capture.ContainsError("unknown field"));

@@ -1,3 +1,5 @@
+#include "platform/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 
 #include "engine/services/Pcg32.h"
 #include "engine/services/RandomMapping.h"
-#include "platform/Random.h"
 
 namespace th {
 namespace {
@@ -16,8 +17,7 @@ namespace {
 TEST(Pcg32Test, MatchesThePublishedReferenceStream) {
   // First outputs of the reference pcg32 demo seeded with (42, 54).
   Pcg32 gen(42, 54);
-  const std::array<std::uint32_t, 6> expected{0xa15c02b7, 0x7b47f409, 0xba1d3330,
-                                              0x83d2f293, 0xbfa4784b, 0xcbed606e};
+  const std::array<std::uint32_t, 6> expected{0xa15c02b7, 0x7b47f409, 0xba1d3330, 0x83d2f293, 0xbfa4784b, 0xcbed606e};
   for (std::uint32_t want : expected) EXPECT_EQ(gen.Next(), want);
 }
 
@@ -55,11 +55,9 @@ TEST_P(RandomFloatRangeTest, EndsAreExactAndNothingFallsOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, RandomFloatRangeTest,
-                         testing::Values(FloatRangeCase{0, 1}, FloatRangeCase{1, 1.75f},
-                                         FloatRangeCase{0.1f, 0.7f}, FloatRangeCase{-360, 359},
-                                         FloatRangeCase{5, -3},  // reversed ends
-                                         FloatRangeCase{2.5f, 2.5f},
-                                         FloatRangeCase{-FLT_MAX, FLT_MAX}));
+                         testing::Values(FloatRangeCase{0, 1}, FloatRangeCase{1, 1.75f}, FloatRangeCase{0.1f, 0.7f},
+                                         FloatRangeCase{-360, 359}, FloatRangeCase{5, -3},  // reversed ends
+                                         FloatRangeCase{2.5f, 2.5f}, FloatRangeCase{-FLT_MAX, FLT_MAX}));
 
 TEST(RandomTest, IntRangeIsHalfOpenAndReachesEveryValue) {
   Random::Seed(7);

@@ -1,3 +1,5 @@
+#include "platform/Analytics.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include "engine/services/LogCapture.h"
 #include "engine/services/RecordingAnalytics.h"
 #include "support/TestTempDir.h"
-#include "platform/Analytics.h"
 
 namespace th {
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/Haptics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "engine/services/DesktopHaptics.h"
 #include "engine/services/LogCapture.h"
 #include "engine/services/RecordingHaptics.h"
-#include "platform/Haptics.h"
 
 namespace th {
 namespace {
@@ -23,10 +24,10 @@ class HapticsTest : public ::testing::Test {
 
 const std::vector<std::pair<HapticPreset, const char*>>& HapticsAllPresets() {
   static const std::vector<std::pair<HapticPreset, const char*>> all = {
-      {HapticPreset::Selection, "selection"},    {HapticPreset::Success, "success"},
-      {HapticPreset::Warning, "warning"},        {HapticPreset::Failure, "failure"},
-      {HapticPreset::LightImpact, "light"},      {HapticPreset::MediumImpact, "medium"},
-      {HapticPreset::HeavyImpact, "heavy"},      {HapticPreset::RigidImpact, "rigid"},
+      {HapticPreset::Selection, "selection"}, {HapticPreset::Success, "success"},
+      {HapticPreset::Warning, "warning"},     {HapticPreset::Failure, "failure"},
+      {HapticPreset::LightImpact, "light"},   {HapticPreset::MediumImpact, "medium"},
+      {HapticPreset::HeavyImpact, "heavy"},   {HapticPreset::RigidImpact, "rigid"},
       {HapticPreset::SoftImpact, "soft"}};
   return all;
 }

@@ -1,16 +1,17 @@
+#include "platform/Social.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/World.h"
 #include "engine/services/DesktopSocial.h"
 #include "engine/services/LogCapture.h"
 #include "engine/services/RecordingSocial.h"
-#include "engine/core/World.h"
 #include "platform/Platform.h"
 #include "platform/Scene.h"
-#include "platform/Social.h"
 #include "platform/Time.h"
 #include "platform/TypeRegistry.h"
 

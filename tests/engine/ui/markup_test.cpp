@@ -1,10 +1,11 @@
+#include "platform/Markup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
-#include "platform/Markup.h"
 #include "platform/RichText.h"
 #include "platform/Text.h"
 
@@ -39,10 +40,11 @@ TEST(MarkupTest, ParseGivesStyledRuns) {
   const Color white{1, 1, 1, 1};
   const Color orange{1, 136.0f / 255, 0, 1};
   const Color halfRed{1, 0, 0, 128.0f / 255};
-  const auto runs = Markup::Parse("a<b>b<color=#ff8800>c<i>d</i></color></b><size=20>e</size><color=#ff000080>f", white, 36);
+  const auto runs =
+      Markup::Parse("a<b>b<color=#ff8800>c<i>d</i></color></b><size=20>e</size><color=#ff000080>f", white, 36);
   const std::vector<TextRun> expected = {
-      {"a", false, false, white, 36},  {"b", true, false, white, 36},  {"c", true, false, orange, 36},
-      {"d", true, true, orange, 36},   {"e", false, false, white, 20}, {"f", false, false, halfRed, 36},
+      {"a", false, false, white, 36}, {"b", true, false, white, 36},  {"c", true, false, orange, 36},
+      {"d", true, true, orange, 36},  {"e", false, false, white, 20}, {"f", false, false, halfRed, 36},
   };
   EXPECT_EQ(runs, expected);
 }
@@ -50,9 +52,10 @@ TEST(MarkupTest, ParseGivesStyledRuns) {
 TEST(MarkupTest, InnermostTagOfAKindClosesFirstAndEqualStylesMerge) {
   const Color base{0, 0, 0, 1};
   const auto runs = Markup::Parse("<size=10>x<size=20>y</size>z</size><b></b>w", base, 30);
-  const std::vector<TextRun> expected = {
-      {"x", false, false, base, 10}, {"y", false, false, base, 20}, {"z", false, false, base, 10},
-      {"w", false, false, base, 30}};
+  const std::vector<TextRun> expected = {{"x", false, false, base, 10},
+                                         {"y", false, false, base, 20},
+                                         {"z", false, false, base, 10},
+                                         {"w", false, false, base, 30}};
   EXPECT_EQ(runs, expected);
   // Closing a kind that is not innermost leaves the inner one open.
   const std::vector<TextRun> crossed = {

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/World.h"
 #include "engine/files/JsonSceneSource.h"
 #include "engine/services/LogCapture.h"
-#include "support/TestTempDir.h"
 #include "engine/ui/UISystem.h"
-#include "engine/core/World.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
@@ -23,6 +22,7 @@
 #include "platform/TypeRegistry.h"
 #include "platform/UI.h"
 #include "support/Recorder.h"
+#include "support/TestTempDir.h"
 
 namespace th {
 namespace {
@@ -65,8 +65,8 @@ struct UiScene {
     MakePanel("B", panelB, groupB, buttonB, imageB, clicksB);
   }
 
-  void MakePanel(const std::string& name, GameObject*& panel, CanvasGroup*& group, Button*& button,
-                 Image*& image, int& clicks) {
+  void MakePanel(const std::string& name, GameObject*& panel, CanvasGroup*& group, Button*& button, Image*& image,
+                 int& clicks) {
     panel = &world.CreateObject("panel" + name, &canvasObj->transform());
     UiRect(*panel, {0, 0}, {1, 1}, {0, 0});
     group = panel->AddComponent<CanvasGroup>();
@@ -122,12 +122,13 @@ TEST(UISystemTest, WhatThePressReaches) {
       {"just inside the button's corner", [](UiScene&) {}, {340, 860}, 0, 1, true},
       {"just outside its far edge", [](UiScene&) {}, {740, 1060}, 0, 0, false},
       {"top panel lets presses through", [](UiScene& s) { s.groupB->blocksRaycasts = false; }, mid, 1, 0, true},
-      {"top panel blocks but is not interactable", [](UiScene& s) { s.groupB->interactable = false; }, mid, 0, 0,
-       true},
-      {"top panel's group disabled", [](UiScene& s) {
+      {"top panel blocks but is not interactable", [](UiScene& s) { s.groupB->interactable = false; }, mid, 0, 0, true},
+      {"top panel's group disabled",
+       [](UiScene& s) {
          s.groupB->blocksRaycasts = false;
          s.groupB->setEnabled(false);
-       }, mid, 0, 1, true},
+       },
+       mid, 0, 1, true},
       {"top panel inactive", [](UiScene& s) { s.panelB->SetActive(false); }, mid, 1, 0, true},
       {"top button inactive", [](UiScene& s) { s.buttonB->gameObject().SetActive(false); }, mid, 1, 0, true},
       {"top image not a raycast target", [](UiScene& s) { s.imageB->raycastTarget = false; }, mid, 1, 0, true},
@@ -135,13 +136,14 @@ TEST(UISystemTest, WhatThePressReaches) {
       {"top button not interactable", [](UiScene& s) { s.buttonB->interactable = false; }, mid, 0, 0, true},
       {"top button component disabled", [](UiScene& s) { s.buttonB->setEnabled(false); }, mid, 0, 0, true},
       {"root group not interactable", [](UiScene& s) { s.rootGroup->interactable = false; }, mid, 0, 0, true},
-      {"root group lets presses through", [](UiScene& s) { s.rootGroup->blocksRaycasts = false; }, mid, 0, 0,
-       false},
+      {"root group lets presses through", [](UiScene& s) { s.rootGroup->blocksRaycasts = false; }, mid, 0, 0, false},
       {"canvas disabled", [](UiScene& s) { s.canvas->setEnabled(false); }, mid, 0, 0, false},
       {"transparent group still blocks", [](UiScene& s) { s.groupB->alpha = 0; }, mid, 0, 1, true},
-      {"top button moved aside", [](UiScene& s) {
+      {"top button moved aside",
+       [](UiScene& s) {
          s.buttonB->gameObject().GetComponent<RectTransform>()->anchoredPosition = {0, 500};
-       }, mid, 1, 0, true},
+       },
+       mid, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,15 +345,24 @@ TEST(UITypesTest, RegisteredWithTheirLevelDataFields) {
     std::vector<std::pair<const char*, FieldKind>> fields;
   };
   const std::vector<Case> cases = {
-      {"RectTransform", {{"anchorMin", FieldKind::Vec2}, {"anchorMax", FieldKind::Vec2}, {"pivot", FieldKind::Vec2},
-                         {"anchoredPosition", FieldKind::Vec2}, {"sizeDelta", FieldKind::Vec2}}},
+      {"RectTransform",
+       {{"anchorMin", FieldKind::Vec2},
+        {"anchorMax", FieldKind::Vec2},
+        {"pivot", FieldKind::Vec2},
+        {"anchoredPosition", FieldKind::Vec2},
+        {"sizeDelta", FieldKind::Vec2}}},
       {"Canvas", {{"sortOrder", FieldKind::Int}}},
-      {"CanvasGroup", {{"alpha", FieldKind::Float}, {"interactable", FieldKind::Bool},
-                       {"blocksRaycasts", FieldKind::Bool}}},
+      {"CanvasGroup",
+       {{"alpha", FieldKind::Float}, {"interactable", FieldKind::Bool}, {"blocksRaycasts", FieldKind::Bool}}},
       {"Image", {{"sprite", FieldKind::Text}, {"color", FieldKind::Color}, {"raycastTarget", FieldKind::Bool}}},
       {"Button", {{"interactable", FieldKind::Bool}, {"onClick", FieldKind::Event}}},
-      {"Text", {{"text", FieldKind::Text}, {"fontSize", FieldKind::Float}, {"color", FieldKind::Color},
-                {"alignment", FieldKind::Enum}, {"richText", FieldKind::Bool}, {"raycastTarget", FieldKind::Bool}}},
+      {"Text",
+       {{"text", FieldKind::Text},
+        {"fontSize", FieldKind::Float},
+        {"color", FieldKind::Color},
+        {"alignment", FieldKind::Enum},
+        {"richText", FieldKind::Bool},
+        {"raycastTarget", FieldKind::Bool}}},
       {"RichText", {{"text", FieldKind::Text}, {"richText", FieldKind::Bool}}},
   };
   World world;  // registers the engine's types

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/UISystem.h"
 #include "engine/core/World.h"
+#include "engine/ui/UISystem.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
 #include "platform/RectTransform.h"
@@ -39,10 +39,10 @@ void ExpectRect(const UIRect& r, Vec2 min, Vec2 max) {
 TEST(CanvasScaleTest, ReferenceFitsTheWindowWhole) {
   EXPECT_FLOAT_EQ(UI::CanvasScale(1080, 1920), 1.0f);
   EXPECT_FLOAT_EQ(UI::CanvasScale(540, 960), 0.5f);
-  EXPECT_FLOAT_EQ(UI::CanvasScale(1080, 1080), 0.5625f);  // height decides
-  EXPECT_FLOAT_EQ(UI::CanvasScale(2160, 1920), 1.0f);     // wide window: height decides
+  EXPECT_FLOAT_EQ(UI::CanvasScale(1080, 1080), 0.5625f);          // height decides
+  EXPECT_FLOAT_EQ(UI::CanvasScale(2160, 1920), 1.0f);             // wide window: height decides
   EXPECT_FLOAT_EQ(UI::CanvasScale(720, 1920), 720.0f / 1080.0f);  // narrow: width decides
-  EXPECT_FLOAT_EQ(UI::CanvasScale(0, 1920), 1.0f);        // minimised window
+  EXPECT_FLOAT_EQ(UI::CanvasScale(0, 1920), 1.0f);                // minimised window
 }
 
 TEST(RectTransformTest, PlacesElementsUnderTheCanvas) {
