@@ -38,20 +38,6 @@ Transform* AnimFindBelow(const Transform& root, const std::string& name) {
   return nullptr;
 }
 
-const char* AnimKindName(AnimParamType t) {
-  switch (t) {
-    case AnimParamType::Bool:
-      return "bool";
-    case AnimParamType::Float:
-      return "float";
-    case AnimParamType::Int:
-      return "int";
-    case AnimParamType::Trigger:
-      return "trigger";
-  }
-  return "?";
-}
-
 constexpr HumanBone kAnimGoalBones[4][3] = {
     {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot},
     {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot},
@@ -195,7 +181,7 @@ struct Animator::Impl {
         Log::Info("animator on '{}' ({}): no parameter '{}'; ignored", self.gameObject().name(), ctrl->source, name);
       else
         Log::Info("animator on '{}' ({}): parameter '{}' is a {}, not a {}; ignored", self.gameObject().name(),
-                  ctrl->source, name, AnimKindName(ctrl->params[i].type), wanted);
+                  ctrl->source, name, AnimParamTypeName(ctrl->params[i].type), wanted);
     }
     return -1;
   }

@@ -61,20 +61,6 @@ std::string AnimText(const json& obj, const char* key, const std::string& place)
   return it->get<std::string>();
 }
 
-const char* AnimTypeName(AnimParamType t) {
-  switch (t) {
-    case AnimParamType::Bool:
-      return "bool";
-    case AnimParamType::Float:
-      return "float";
-    case AnimParamType::Int:
-      return "int";
-    case AnimParamType::Trigger:
-      return "trigger";
-  }
-  return "?";
-}
-
 class AnimControllerReader {
  public:
   explicit AnimControllerReader(AnimatorController& c) : c_(c) {}
@@ -333,7 +319,7 @@ class AnimControllerReader {
         else if (type == AnimParamType::Int && op == "!=")
           cond.op = AnimCondOp::NotEquals;
         else
-          AnimFail(place, fmt::format("op '{}' does not apply to {} '{}' ({})", op, AnimTypeName(type), name,
+          AnimFail(place, fmt::format("op '{}' does not apply to {} '{}' ({})", op, AnimParamTypeName(type), name,
                                       type == AnimParamType::Int ? "==, !=, > or <" : "> or <"));
         if (value == j.end() || !value->is_number()) AnimFail(place, "'value' must be a number");
         if (type == AnimParamType::Int && !value->is_number_integer())
@@ -438,6 +424,20 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
   // Failures are not cached, so a fixed file loads on the next try.
   if (controller && !ec) cache[path] = AnimCacheEntry{stamp, size, controller};
   return controller;
+}
+
+const char* AnimParamTypeName(AnimParamType t) {
+  switch (t) {
+    case AnimParamType::Bool:
+      return "bool";
+    case AnimParamType::Float:
+      return "float";
+    case AnimParamType::Int:
+      return "int";
+    case AnimParamType::Trigger:
+      return "trigger";
+  }
+  return "?";
 }
 
 }  // namespace th

@@ -14,6 +14,8 @@
 namespace th {
 
 enum class AnimParamType { Bool, Float, Int, Trigger };
+// "bool", "float", "int" or "trigger", as controller files and messages spell them.
+const char* AnimParamTypeName(AnimParamType t);
 
 struct AnimParamValue {
   float f = 0;
